@@ -1,0 +1,104 @@
+// The platform under the services: what every host (window, terminal, stream, test) must do.
+// A host turns its platform's events into keys and ticks and shows the picture it is given;
+// it knows nothing of menus, answers or files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace host {
+
+// A key as the keyboard buffer holds it: a character code, or code 0 and a PC scan code.
+struct Key {
+  std::uint8_t code = 0;
+  std::uint8_t scan = 0;
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+// What a text cell shows, derived from the pixels (see services/cell_view.h).
+struct Cell {
+  enum class Kind : std::uint8_t { blank, glyph, drawn };
+  Kind kind = Kind::blank;
+  std::uint8_t code = 0;    // the character, for a glyph cell
+  std::uint8_t colour = 0;  // the glyph's colour, or that of the first non-black pixel
+};
+
+// The screen the program shows, kept above the hosts.
+class Picture {
+ public:
+  virtual ~Picture() = default;
+  // 640 palette indices (0-15) of pixel row y, 0-479.
+  virtual const std::uint8_t* pixelRow(int y) const = 0;
+  // The cell at row 1-30, column 1-80.
+  virtual Cell cell(int row, int column) const = 0;
+  // Changes whenever any pixel may have changed.
+  virtual std::uint64_t version() const = 0;
+};
+
+// Where a host delivers what happens on its platform, while it pumps its events.
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  // A key for the keyboard buffer.
+  virtual void keyTyped(Key key) = 0;
+  // Any key going down, Shift, Ctrl or Alt alone included (ends a timed pause).
+  virtual void keyDown() = 0;
+  // Ctrl+Break (or the host's own break key); never enters the buffer.
+  virtual void breakKey() = 0;
+  // The user closed the window or a signal came: end without the prompt, with this status.
+  virtual void quit(int exitStatus) = 0;
+  // No key will ever come again (the end of standard input).
+  virtual void inputEnded() = 0;
+};
+
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Switches to the 640 x 480, 16-colour screen; false when the host cannot provide it.
+  virtual bool openDisplay() = 0;
+  // Gives the display back as it was before openDisplay.
+  virtual void closeDisplay() = 0;
+  // Shows the picture. `waiting` is true when the program is about to wait: show it now.
+  // Otherwise the host may skip it to keep to its frame rate.
+  virtual void present(const Picture& picture, bool waiting) = 0;
+
+  // Monotonic time in microseconds (virtual in the stream and test hosts).
+  virtual std::int64_t now() = 0;
+  // The time of day of the host's clock.
+  virtual TimeOfDay timeOfDay() = 0;
+
+  // Delivers every event that has happened, without waiting.
+  virtual void pumpEvents(EventSink& sink) = 0;
+  // Sleeps until `deadline` (of now()) or until an event was delivered, whichever comes first.
+  virtual void waitUntil(std::int64_t deadline, EventSink& sink) = 0;
+  // The program needs a key and none is waiting; a host whose keys come on demand delivers
+  // one now (or inputEnded). Others do nothing: their keys come as events.
+  virtual void needKey(EventSink& sink) { (void)sink; }
+  // True when keys arrive only through needKey, never during a pause.
+  virtual bool keysOnDemand() const { return false; }
+
+  // A short warning tone.
+  virtual void beep() = 0;
+
+  // True when keyboard input or screen output is not the console (no "Hit any key" prompt).
+  virtual bool consoleRedirected() const = 0;
+  // The transcript of what is printed: a character code shown as a glyph, and a line end.
+  virtual void transcribeChar(std::uint8_t code) { (void)code; }
+  virtual void transcribeLineEnd() {}
+  // Text for the console when there is no display (UTF-8).
+  virtual void writeConsole(std::string_view text) = 0;
+};
+
+// The host for this run: ZOVAVERE_HOST, else by what standard input and the desktop offer.
+std::unique_ptr<Host> ChooseHost();
+
+}  // namespace host

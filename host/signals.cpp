@@ -1,0 +1,28 @@
+// The end signals, recorded for the event pump.
+#include "host/signals.h"
+
+#include <csignal>
+#include <initializer_list>
+
+namespace host {
+namespace {
+
+volatile std::sig_atomic_t pendingSignal = 0;
+
+void Record(int signalNumber) {
+  if (pendingSignal == 0) pendingSignal = signalNumber;
+}
+
+}  // namespace
+
+void CatchEndSignals() {
+  struct sigaction action {};
+  action.sa_handler = Record;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked read returns so the signal is seen
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) sigaction(signalNumber, &action, nullptr);
+}
+
+int PendingEndSignal() { return pendingSignal; }
+
+}  // namespace host

@@ -1,0 +1,11 @@
+// SIGTERM, SIGHUP and SIGINT end the program through its end sequence: the handler only
+// records the signal, and the host reports it as a quit at its next event pump.
+#pragma once
+
+namespace host {
+
+void CatchEndSignals();
+// The signal that arrived (0 when none).
+int PendingEndSignal();
+
+}  // namespace host

@@ -1,0 +1,85 @@
+// xterm key sequences to PC scan codes.
+#include "host/stream/key_sequences.h"
+
+#include <string>
+
+namespace host {
+namespace {
+
+// Scan codes of the PC keyboard.
+enum Scan : std::uint8_t {
+  kF1 = 59, kF10 = 68, kF11 = 133, kF12 = 134,
+  kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+  kPageDown = 81, kInsert = 82, kDelete = 83, kShiftTab = 15,
+  kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPageDown = 118, kCtrlHome = 119,
+  kCtrlPageUp = 132, kCtrlUp = 141, kCtrlDown = 145,
+};
+
+std::optional<std::uint8_t> LetterKey(char final, bool ctrl) {
+  switch (final) {
+    case 'A': return ctrl ? kCtrlUp : kUp;
+    case 'B': return ctrl ? kCtrlDown : kDown;
+    case 'C': return ctrl ? kCtrlRight : kRight;
+    case 'D': return ctrl ? kCtrlLeft : kLeft;
+    case 'H': return ctrl ? kCtrlHome : kHome;
+    case 'F': return ctrl ? kCtrlEnd : kEnd;
+    case 'P': return kF1;
+    case 'Q': return kF1 + 1;
+    case 'R': return kF1 + 2;
+    case 'S': return kF1 + 3;
+    case 'Z': return kShiftTab;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<std::uint8_t> TildeKey(int number, bool ctrl) {
+  switch (number) {
+    case 1: case 7: return ctrl ? kCtrlHome : kHome;
+    case 2: return kInsert;
+    case 3: return kDelete;
+    case 4: case 8: return ctrl ? kCtrlEnd : kEnd;
+    case 5: return ctrl ? kCtrlPageUp : kPageUp;
+    case 6: return ctrl ? kCtrlPageDown : kPageDown;
+    case 11: case 12: case 13: case 14: case 15: return static_cast<std::uint8_t>(kF1 + number - 11);
+    case 17: case 18: case 19: case 20: case 21: return static_cast<std::uint8_t>(kF1 + 5 + number - 17);
+    case 23: return kF11;
+    case 24: return kF12;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<Key> KeyOfSequence(std::string_view afterEscape) {
+  if (afterEscape.size() < 2) return std::nullopt;
+  const char introducer = afterEscape[0];
+  const char final = afterEscape.back();
+  if (introducer == 'O') {
+    if (afterEscape.size() != 2) return std::nullopt;
+    const auto scan = LetterKey(final, false);
+    return scan ? std::optional<Key>(Key{0, *scan}) : std::nullopt;
+  }
+  if (introducer != '[') return std::nullopt;
+  // Parameters: "n" or "n;m", m being the modifier (5 for Ctrl).
+  const std::string_view parameters = afterEscape.substr(1, afterEscape.size() - 2);
+  int first = 0;
+  int modifier = 1;
+  bool second = false;
+  for (const char c : parameters) {
+    if (c == ';') {
+      second = true;
+      modifier = 0;
+    } else if (c >= '0' && c <= '9') {
+      int& value = second ? modifier : first;
+      value = value * 10 + (c - '0');
+      if (value > 1000) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  const bool ctrl = modifier == 5;
+  const auto scan = final == '~' ? TildeKey(first, ctrl) : LetterKey(final, ctrl);
+  return scan ? std::optional<Key>(Key{0, *scan}) : std::nullopt;
+}
+
+}  // namespace host

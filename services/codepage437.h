@@ -1,0 +1,23 @@
+// The one mapping between the program's 8-bit character codes (code page 437) and Unicode.
+// Glyph rasterising, the UTF-8 transcript, snapshots and typed characters all use it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace services {
+
+// The Unicode code point shown for a character code (0 is shown as a blank).
+char32_t UnicodeOfCode(std::uint8_t code);
+
+// The character code that shows a Unicode code point, if code page 437 holds it.
+std::optional<std::uint8_t> CodeOfUnicode(char32_t point);
+
+// Appends the UTF-8 form of a character code to out.
+void AppendUtf8OfCode(std::string& out, std::uint8_t code);
+
+// Appends the UTF-8 form of a code point to out.
+void AppendUtf8(std::string& out, char32_t point);
+
+}  // namespace services

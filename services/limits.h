@@ -1,0 +1,41 @@
+// Every size, rate and limit of the program in one place.
+#pragma once
+
+#include <cstdint>
+
+namespace limits {
+
+// The graphics screen and its text grid.
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+inline constexpr int kColours = 16;
+inline constexpr int kCellWidth = 8;
+inline constexpr int kCellHeight = 16;
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 30;
+inline constexpr int kTextAreaRows = 29;  // rows 1-29 scroll, row 30 does not
+inline constexpr int kHangingColumn = kColumns + 1;
+
+// Texts and typed answers.
+inline constexpr int kMaxTextLength = 32767;
+inline constexpr int kMaxAnswerLength = 255;
+
+// Keys waiting in the keyboard buffer; one more is dropped with a beep.
+inline constexpr int kKeyBufferSize = 128;
+
+// The timer tick of 18.2 Hz (the PC timer's 1193182 Hz divided by 65536), in microseconds.
+inline constexpr double kTickMicroseconds = 65536.0 * 1e6 / 1193182.0;
+
+// One counting step of a busy pause.
+inline constexpr std::int64_t kCountingStepMicroseconds = 5;
+
+// A window or terminal is redrawn at most this often while the program runs.
+inline constexpr int kFramesPerSecond = 60;
+
+// Bytes a file is read and written in.
+inline constexpr int kFileBufferSize = 64 * 1024;
+
+// Files the program can hold open under numbers 1-255.
+inline constexpr int kMaxFileNumber = 255;
+
+}  // namespace limits

@@ -1,0 +1,49 @@
+// The program's one numeric type and its services: the random generator and its seeding, the
+// clock, rounding, the text of a number and reading a number from a text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "services/runtime_error.h"
+#include "services/text.h"
+
+namespace services {
+
+// IEEE 754 single precision. Intermediates are formed in double precision, which gives the
+// same results as the extended precision the numbers were defined with, for every value the
+// program forms.
+using number = float;
+
+// The next value of the 24-bit generator, k / 2^24 for a whole k from 0 to 2^24 - 1.
+number RandomValue();
+// Sets bits 8-23 of the generator state from the seed's double representation.
+void SeedRandom(double seed);
+// Seconds since midnight, to hundredths, as the nearest single-precision value.
+number ClockSeconds();
+// Rounds toward minus infinity.
+double Floor(double x);
+// The nearest whole number, a half to the even one; error 6 outside -32768 to 32767.
+int RoundToInteger(double x, const Where& where = Where::current());
+// A value stored into a `number`: rounded to single precision; error 6 beyond its range.
+number StoreNumber(double x, const Where& where = Where::current());
+
+// A blank (or "-"), then seven significant digits at most, plain or in exponent notation.
+Text NumberText(number x);
+// The number's text and one blank, printed as one text (the row-fit rule applies to both).
+void PrintNumber(number x);
+// As PrintNumber, then a line end.
+void PrintNumberLine(number x);
+// The double-precision value of the number written at the start of the text (0 when none).
+// Error 6 beyond the double-precision range, 13 for a type mark the number does not satisfy.
+double TextToNumber(std::string_view text, const Where& where = Where::current());
+
+namespace numbers {
+// The generator's state, 0 to 2^24 - 1 (tests and the start of a run).
+std::uint32_t GeneratorState();
+void SetGeneratorState(std::uint32_t state);
+// The state before any seeding, the same in every run.
+inline constexpr std::uint32_t kInitialGeneratorState = 0x50000B;
+}  // namespace numbers
+
+}  // namespace services

@@ -1,0 +1,146 @@
+// Printing on the text grid: the row-fit rule, the hanging column, line ends, scrolling and
+// the control codes that move the cursor or clear the screen.
+#include "services/screen.h"
+
+#include "services/display.h"
+#include "services/limits.h"
+#include "services/platform.h"
+
+namespace services {
+namespace {
+
+struct ScreenState {
+  int row = 1;
+  int column = 1;
+  int colour = 15;
+  bool functionKeyLine = false;
+};
+ScreenState state;
+
+constexpr int kLastTextRow = limits::kTextAreaRows;
+
+void WriteTabBlanks() {
+  do {
+    screen::WriteGlyph(' ');
+  } while (state.column != limits::kHangingColumn && (state.column - 1) % 8 != 0);
+}
+
+void Print(std::string_view text, bool lineEnd) {
+  const int room = limits::kHangingColumn - state.column;
+  if (static_cast<int>(text.size()) > room && state.column != 1) screen::LineEnd();
+  screen::WriteChars(text);
+  if (lineEnd) screen::LineEnd();
+  RefreshDisplay();
+}
+
+}  // namespace
+
+void ClearScreen() {
+  display::Clear();
+  state.row = 1;
+  state.column = 1;
+}
+
+void SetColour(int colour, const Where& where) {
+  if (colour < 0 || colour >= limits::kColours) RaiseRuntimeError(5, where);
+  state.colour = colour;
+}
+
+void PlaceCursor(int row, int column, const Where& where) {
+  const int lastRow = state.functionKeyLine ? limits::kRows - 1 : limits::kRows;
+  if (row < 1 || row > lastRow || column < 1 || column > limits::kColumns) RaiseRuntimeError(5, where);
+  state.row = row;
+  state.column = column;
+}
+
+void PrintText(std::string_view text) { Print(text, false); }
+
+void PrintLine(std::string_view text) { Print(text, true); }
+
+namespace screen {
+
+int CursorRow() { return state.row; }
+int CursorColumn() { return state.column; }
+int CurrentColour() { return state.colour; }
+void SetCursor(int row, int column) {
+  state.row = row;
+  state.column = column;
+}
+
+void WriteChars(std::string_view text) {
+  for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
+}
+
+void WriteChar(std::uint8_t code) {
+  switch (code) {
+    case 7:
+      Platform().beep();
+      break;
+    case 9:
+      WriteTabBlanks();
+      break;
+    case 10:
+    case 13:
+      LineEnd();
+      break;
+    case 11:
+      state.row = 1;
+      state.column = 1;
+      break;
+    case 12:
+      ClearScreen();
+      break;
+    case 28:
+      if (state.column < limits::kColumns) {
+        ++state.column;
+      } else if (state.row < kLastTextRow) {
+        ++state.row;
+        state.column = 1;
+      }
+      break;
+    case 29:
+      if (state.column > limits::kColumns) {
+        state.column = limits::kColumns;
+      } else if (state.column > 1) {
+        --state.column;
+      } else if (state.row > 1 && state.row < limits::kRows) {
+        --state.row;
+        state.column = limits::kColumns;
+      }
+      break;
+    case 30:
+      if (state.row >= 2 && state.row <= kLastTextRow) --state.row;
+      break;
+    case 31:
+      if (state.row <= kLastTextRow - 1) ++state.row;
+      break;
+    default:
+      WriteGlyph(code);
+  }
+}
+
+void WriteGlyph(std::uint8_t code, bool transcribe) {
+  if (state.column == limits::kHangingColumn) LineEnd(false);
+  display::DrawGlyph(state.row, state.column, code, static_cast<std::uint8_t>(state.colour));
+  ++state.column;
+  if (transcribe) Platform().transcribeChar(code);
+}
+
+void LineEnd(bool transcribe) {
+  state.column = 1;
+  if (state.row < kLastTextRow) {
+    ++state.row;
+  } else {
+    display::ScrollTextArea();
+    state.row = kLastTextRow;
+  }
+  if (transcribe) Platform().transcribeLineEnd();
+}
+
+bool FunctionKeyLineOn() { return state.functionKeyLine; }
+void SetFunctionKeyLine(bool on) { state.functionKeyLine = on; }
+
+void ResetForNewMode() { state = ScreenState{}; }
+
+}  // namespace screen
+}  // namespace services

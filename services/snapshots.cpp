@@ -1,0 +1,119 @@
+// Snapshot files: a 16-colour PNG of the framebuffer (libpng) and the cell view as text.
+#include "services/snapshots.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "services/codepage437.h"
+#include "services/display.h"
+#include "services/limits.h"
+#include "services/palette.h"
+
+namespace services {
+namespace {
+
+struct SnapshotState {
+  bool read = false;
+  std::optional<std::string> directory;
+  int taken = 0;
+};
+SnapshotState state;
+
+bool WritePng(const std::string& path, const host::Picture& picture) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, limits::kScreenWidth, limits::kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[limits::kColours];
+  for (int i = 0; i < limits::kColours; ++i) {
+    const Rgb rgb = PaletteColour(i);
+    colours[i] = {rgb.red, rgb.green, rgb.blue};
+  }
+  png_set_PLTE(png, info, colours, limits::kColours);
+  png_write_info(png, info);
+  png_byte packed[limits::kScreenWidth / 2];
+  for (int y = 0; y < limits::kScreenHeight; ++y) {
+    const std::uint8_t* row = picture.pixelRow(y);
+    for (int x = 0; x < limits::kScreenWidth; x += 2) {
+      packed[x / 2] = static_cast<png_byte>((row[x] & 0x0F) << 4 | (row[x + 1] & 0x0F));
+    }
+    png_write_row(png, packed);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+std::string CellRowText(const host::Picture& picture, int row) {
+  std::string line;
+  std::size_t kept = 0;
+  for (int column = 1; column <= limits::kColumns; ++column) {
+    const host::Cell cell = picture.cell(row, column);
+    switch (cell.kind) {
+      case host::Cell::Kind::blank:
+        line += ' ';
+        continue;
+      case host::Cell::Kind::glyph:
+        AppendUtf8OfCode(line, cell.code);
+        if (cell.code == 32 || cell.code == 0 || cell.code == 255) continue;
+        break;
+      case host::Cell::Kind::drawn:
+        line += '#';
+        break;
+    }
+    kept = line.size();
+  }
+  line.resize(kept);
+  return line;
+}
+
+std::string CellViewText(const host::Picture& picture) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (int row = 1; row <= limits::kRows; ++row) text += CellRowText(picture, row) + '\n';
+  text += '\n';
+  for (int row = 1; row <= limits::kRows; ++row) {
+    for (int column = 1; column <= limits::kColumns; ++column) {
+      text += kDigits[picture.cell(row, column).colour & 0x0F];
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+void TakeSnapshot() {
+  if (!state.read) {
+    state.read = true;
+    if (const char* directory = std::getenv("ZOVAVERE_SNAPSHOTS"); directory && *directory) {
+      state.directory = directory;
+    }
+  }
+  if (!state.directory) return;
+  char number[16];
+  std::snprintf(number, sizeof number, "/%04d", ++state.taken);
+  const std::string stem = *state.directory + number;
+  const host::Picture& picture = display::CurrentPicture();
+  WritePng(stem + ".png", picture);
+  if (std::FILE* file = std::fopen((stem + ".txt").c_str(), "wb")) {
+    const std::string text = CellViewText(picture);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+}
+
+void ResetSnapshots() { state = SnapshotState{}; }
+
+}  // namespace services

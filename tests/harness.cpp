@@ -1,0 +1,33 @@
+// The in-process runner of the tests.
+#include "tests/harness.h"
+
+#include <sstream>
+
+#include "app/front_end.h"
+#include "services/display.h"
+#include "services/platform.h"
+#include "services/runtime_error.h"
+#include "services/snapshots.h"
+
+namespace testing_support {
+
+int RunOnTestHost(host::TestHost& host, const std::function<void()>& body) {
+  services::AttachPlatform(host);
+  return services::RunProgram(body);
+}
+
+int RunWholeProgram(host::TestHost& host) { return RunOnTestHost(host, app::RunFrontEnd); }
+
+std::string ScreenRow(int row) { return services::CellRowText(services::display::CurrentPicture(), row); }
+
+int CellColour(int row, int column) { return services::display::CurrentPicture().cell(row, column).colour; }
+
+std::vector<std::string> Lines(const std::string& transcript) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(transcript);
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace testing_support

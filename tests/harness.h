@@ -1,0 +1,27 @@
+// Runs the program's logic in-process on the test host, and reads back what it showed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/test/test_host.h"
+
+namespace testing_support {
+
+// Attaches the host (a fresh start of every service), runs the body through the end sequence
+// and returns the exit status.
+int RunOnTestHost(host::TestHost& host, const std::function<void()>& body);
+
+// The whole program, from the opening show on.
+int RunWholeProgram(host::TestHost& host);
+
+// Row 1-30 of the cell view as UTF-8, trailing blanks cut.
+std::string ScreenRow(int row);
+// The colour digit of a cell of the cell view.
+int CellColour(int row, int column);
+
+// The transcript's lines (split at LF).
+std::vector<std::string> Lines(const std::string& transcript);
+
+}  // namespace testing_support
