@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -57,6 +59,10 @@ class WindowHost final : public Host {
   bool openDisplay() override {
     if (window_ != nullptr) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!showsAWindow()) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
     const int scale = desktopScale();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
@@ -160,6 +166,14 @@ class WindowHost final : public Host {
   }
 
  private:
+  // SDL falls back to drivers that show nothing; those count only when the user names one.
+  static bool showsAWindow() {
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if (named != nullptr && driver == named) return true;
+    return driver != "offscreen" && driver != "dummy" && driver != "evdev";
+  }
+
   static int desktopScale() {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
