@@ -8,14 +8,15 @@ program="$(realpath "$1")"
 command -v tmux >/dev/null || { echo "tmux is not installed (scripts/setup installs it)"; exit 1; }
 
 work="$(mktemp -d)"
-socket="zovavere-test-$$"
-tmux_() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+export TMUX_TMPDIR="$work"  # the private sockets go with the rest
+runs=0                      # each run gets a tmux server of its own
+tmux_() { tmux -L "zovavere-test-$runs" -f "$work/tmux.conf" "$@"; }
 cleanup() {
   tmux_ kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-printf 'set -g default-terminal tmux-256color\nset -g escape-time 0\nset -g remain-on-exit on\n' >"$work/tmux.conf"
+printf 'set -g default-terminal tmux-256color\nset -g escape-time 0\n' >"$work/tmux.conf"
 export LANG=C.UTF-8
 
 fail() {
@@ -39,7 +40,7 @@ wait_for() {
 }
 
 # Starts the program in a shell of its own, which records the terminal's modes before and
-# after it and its exit status.
+# after it and its exit status, then keeps the pane open.
 start() {
   cat >"$work/run.sh" <<EOF
 cd "$work/files"
@@ -49,9 +50,11 @@ ZOVAVERE_HOST=terminal "$program"
 status=\$?
 stty -g >"$work/modes.after"
 echo "EXIT=\$status"
+sleep 600
 EOF
   rm -f "$work/modes.before" "$work/modes.after"
   tmux_ kill-server 2>/dev/null
+  runs=$((runs + 1))
   tmux_ new-session -d -x 80 -y 30 -s test "bash $work/run.sh"
 }
 
