@@ -13,10 +13,8 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -206,7 +204,7 @@ class TerminalHost final : public Host {
       if (time >= deadline) return;
       std::int64_t wake = deadline;
       if (pending_ && lastFrame_ + kFrameMicroseconds < wake) wake = lastFrame_ + kFrameMicroseconds;
-      sleep(wake - time);
+      sleepFor(wake - time);
       if (deliverEvents(sink)) return;
     }
   }
@@ -301,7 +299,7 @@ class TerminalHost final : public Host {
   }
 
   // Sleeps for the time given or until a key or a signal comes.
-  void sleep(std::int64_t microseconds) {
+  void sleepFor(std::int64_t microseconds) {
     const bool watchInput = screen_ != nullptr && !inputGone_;
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const timespec timeout{static_cast<std::time_t>(microseconds / 1000000),
