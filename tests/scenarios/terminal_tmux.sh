@@ -66,7 +66,8 @@ expect_restored() {
   local status="$1"
   wait_for "EXIT="
   screen | grep -qx "BEFORE-MARK" || fail "the screen from before the program did not come back"
-  screen | grep -qx "EXIT=$status" || fail "exit status is not $status"
+  # (a key typed after the end is echoed in front of it)
+  screen | grep -q "EXIT=$status\$" || fail "exit status is not $status"
   [ "$(tmux_ display -p -t test '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
   [ "$(tmux_ display -p -t test '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
   [ "$(tmux_ display -p -t test '#{keypad_cursor_flag}')" = 0 ] || fail "cursor keys still in application mode"
@@ -167,11 +168,15 @@ tmux_ send-keys -t test C-c
 wait_for "Hit any key to return to system"
 [ "$(row 16)" = "Enter number? 12*Break*" ] || fail "row 16 is \"$(row 16)\" after Ctrl+C"
 [ "$(row 17)" = "Hit any key to return to system" ] || fail "row 17 is \"$(row 17)\" after Ctrl+C"
-# Keys before the prompt and during its short pause do not end it; keep pressing until it ends.
-for _ in $(seq 60); do
-  screen | grep -qF "EXIT=" && break
+# Keys before the prompt and during its one-second pause do not end it: press one after it,
+# and again only if that one came too early on a slow machine.
+sleep 1.5
+for _ in $(seq 20); do
   tmux_ send-keys -t test x
-  sleep 0.5
+  for _ in $(seq 15); do
+    screen | grep -qF "EXIT=" && break 2
+    sleep 0.2
+  done
 done
 expect_restored 0
 
