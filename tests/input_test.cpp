@@ -203,6 +203,20 @@ TEST(LineEditor, AnswerEndingInColumn80LeavesNoEmptyRowAndShrinkingErasesTheWrap
   EXPECT_EQ(ScreenRow(4), "");  // the wrapped part of the 85 y's, erased
 }
 
+TEST(LineEditor, PromptEndingInColumn80PutsTheAnswerOnTheNextRow) {
+  for (const Text typed : {"", "ok"}) {
+    host::TestHost host;
+    RunTyped(host, Chars(typed) + kEnter, [] {
+      PlaceCursor(1, 76);
+      InputText("abc");
+      PrintLine("next");
+    });
+    EXPECT_EQ(ScreenRow(1), std::string(75, ' ') + "abc?");
+    EXPECT_EQ(ScreenRow(2), typed.empty() ? "next" : typed) << typed;
+    EXPECT_EQ(ScreenRow(3), typed.empty() ? "" : "next") << typed;
+  }
+}
+
 TEST(LineEditor, CtrlTSwitchesTheFunctionKeyLineOnRow30) {
   host::TestHost host;
   bool onAfterFirst = false;
