@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real executable in a real terminal: tmux at 80 x 30, keys typed with send-keys, the
 # screen read with capture-pane. The menu and its colours, a bad choice, a window too small
-# and back, a v1.0 round trip of a small file, Ctrl+C at the menu, and the terminal given
-# back as it was after a break and after SIGTERM.
+# and back, a v1.0 round trip of a small file, editing keys and Ctrl+C at the menu, and the
+# terminal given back as it was after a break and after SIGTERM.
 set -uo pipefail
 program="$(realpath "$1")"
 command -v tmux >/dev/null || { echo "tmux is not installed (scripts/setup installs it)"; exit 1; }
@@ -86,12 +86,13 @@ expect_menu() {
     [8]="                     3) Code a .txt file to v1.0 code"
     [10]="                     4) Decode a v1.0 .cod file"
     [12]="                     5) Exit"
-    [16]="Enter number?"
   )
   local n
   for n in "${!expected[@]}"; do
     [ "$(row "$n")" = "${expected[$n]}" ] || fail "menu row $n is \"$(row "$n")\", expected \"${expected[$n]}\""
   done
+  # The prompt, then the line editor's block mark (drawn over its cell, so Braille dots).
+  [[ "$(row 16)" == "Enter number? "* ]] || fail "menu row 16 is \"$(row 16)\""
 }
 
 mkdir -p "$work/files"
@@ -161,12 +162,23 @@ round_trip() {
 }
 round_trip
 
-# --- Ctrl+C at the menu prompt: "*Break*" after the typed characters, then the end prompt.
-tmux_ send-keys -t test 1 2
-wait_for "Enter number? 12"
-tmux_ send-keys -t test C-c
+# --- Editing keys at the menu prompt, then Ctrl+C: "*Break*" right after the answer as it
+# stands, then the end prompt. Esc alone clears the answer; the keys that send sequences
+# (F1, Up, PgDn, Alt+A) change nothing, so none of them was split into Esc and characters.
+tmux_ send-keys -t test -l zz
+wait_for "Enter number? zz"
+tmux_ send-keys -t test Escape
+for _ in $(seq 300); do
+  row 16 | grep -qF zz || break
+  sleep 0.2
+done
+row 16 | grep -qF zz && fail "Esc did not clear the answer"
+tmux_ send-keys -t test -l "ab cd"
+tmux_ send-keys -t test C-Left DC Home DC End BSpace Left IC
+tmux_ send-keys -t test -l x
+tmux_ send-keys -t test F1 Up PageDown M-a C-c
 wait_for "Hit any key to return to system"
-[ "$(row 16)" = "Enter number? 12*Break*" ] || fail "row 16 is \"$(row 16)\" after Ctrl+C"
+[ "$(row 16)" = "Enter number? bx *Break*" ] || fail "row 16 is \"$(row 16)\" after the edits and Ctrl+C"
 [ "$(row 17)" = "Hit any key to return to system" ] || fail "row 17 is \"$(row 17)\" after Ctrl+C"
 # Keys before the prompt and during its one-second pause do not end it: press one after it,
 # and again only if that one came too early on a slow machine.
@@ -188,4 +200,4 @@ pid="$(program_pid)"
 kill -TERM "$pid"
 expect_restored 143
 
-echo "terminal scenario: menu, bad choice, resize, break and SIGTERM as expected"
+echo "terminal scenario: menu, bad choice, resize, editing keys, break and SIGTERM as expected"
