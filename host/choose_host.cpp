@@ -1,5 +1,6 @@
 // Which host a run gets: ZOVAVERE_HOST names one; otherwise the stream host for a pipe or a
-// file on standard input, a window where a window system is reachable, else the stream host.
+// file on standard input, a window where a window system is reachable, the terminal host when
+// standard input and output are both terminals, else the stream host.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "host/host.h"
 #include "host/stream/stream_host.h"
+#include "host/terminal/terminal_host.h"
 #include "host/window/window_host.h"
 
 namespace host {
@@ -27,6 +29,8 @@ bool IsSet(const char* name) {
 
 bool WindowSystemReachable() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"); }
 
+bool TerminalAtBothEnds() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
 }  // namespace
 
 std::unique_ptr<Host> ChooseHost() {
@@ -34,12 +38,13 @@ std::unique_ptr<Host> ChooseHost() {
   const std::string_view choice = named != nullptr ? named : "";
   if (choice == "stream") return MakeStreamHost();
   if (choice == "window") return MakeWindowHost();
-  // The terminal host is named here once it exists.
+  if (choice == "terminal") return MakeTerminalHost();
   if (!choice.empty()) {
     std::fprintf(stderr, "zovavere-coder: unknown ZOVAVERE_HOST \"%s\"; choosing as usual\n", named);
   }
   if (InputIsPipeOrFile()) return MakeStreamHost();
   if (WindowSystemReachable()) return MakeWindowHost();
+  if (TerminalAtBothEnds()) return MakeTerminalHost();
   return MakeStreamHost();
 }
 

@@ -1,0 +1,400 @@
+// The terminal host, through ncursesw. Shows the cell view of the picture: glyphs as their
+// Unicode characters, drawn cells as Braille patterns, in the 16 colours (or 8, bright ones
+// bold), only changed cells, at most 60 frames a second. Keys: the editor's and PollKey's,
+// Alt with letters and digits, Ctrl+C as code 3. It cannot see Shift, Ctrl or Alt alone, nor
+// Ctrl+Break: every key read is also the key-down.
+#include "host/terminal/terminal_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "host/signals.h"
+#include "services/cell_view.h"
+#include "services/codepage437.h"
+#include "services/limits.h"
+
+// Last: ncurses' names must not meet the standard headers. No macros, only functions.
+#define NCURSES_NOMACROS
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace host {
+namespace {
+
+// Scan codes of the PC keyboard for the keys without a character code.
+enum Scan : std::uint8_t {
+  kShiftTab = 15, kF1 = 59, kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77,
+  kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83,
+  kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPageDown = 118, kCtrlHome = 119,
+  kAlt1 = 120, kAlt0 = 129, kCtrlPageUp = 132, kF11 = 133, kF12 = 134, kCtrlUp = 141,
+  kCtrlDown = 145, kCtrlInsert = 146, kCtrlDelete = 147,
+};
+
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kEnter = 13;
+constexpr int kEscapeDelayMilliseconds = 40;
+constexpr std::int64_t kFrameMicroseconds = 1000000 / limits::kFramesPerSecond;
+constexpr const char* kTooSmall = "Please make this terminal at least 80 x 30 characters";
+
+// Key codes for the sequences this host defines itself, clear of the codes ncurses hands out.
+constexpr int kOwnKeyCodes = 0x1000;
+
+// The terminal colour of the program's colours 0-7; the bright ones 8-15 are these plus 8.
+constexpr short kTerminalColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Ctrl with a cursor key: the terminal's own capability, else the usual xterm sequence.
+struct ModifiedKey {
+  const char* capability;
+  const char* xtermSequence;
+  std::uint8_t scan;
+};
+constexpr ModifiedKey kModifiedKeys[] = {
+    {"kLFT5", "\033[1;5D", kCtrlLeft},     {"kRIT5", "\033[1;5C", kCtrlRight},
+    {"kUP5", "\033[1;5A", kCtrlUp},        {"kDN5", "\033[1;5B", kCtrlDown},
+    {"kHOM5", "\033[1;5H", kCtrlHome},     {"kEND5", "\033[1;5F", kCtrlEnd},
+    {"kPRV5", "\033[5;5~", kCtrlPageUp},   {"kNXT5", "\033[6;5~", kCtrlPageDown},
+    {"kIC5", "\033[2;5~", kCtrlInsert},    {"kDC5", "\033[3;5~", kCtrlDelete},
+};
+
+// The scan code of Alt with a letter (that of the letter's key) or a digit.
+std::uint8_t AltScan(char c) {
+  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(kAlt1 + (c - '1'));
+  if (c == '0') return kAlt0;
+  constexpr std::string_view kLetterRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  constexpr std::uint8_t kRowScans[] = {16, 30, 44};
+  const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (int row = 0; row < 3; ++row) {
+    const auto at = kLetterRows[row].find(lower);
+    if (at != std::string_view::npos) return static_cast<std::uint8_t>(kRowScans[row] + at);
+  }
+  return 0;
+}
+
+std::optional<std::uint8_t> ScanOfKeyCode(wint_t code) {
+  switch (code) {
+    case KEY_UP: return kUp;
+    case KEY_DOWN: return kDown;
+    case KEY_LEFT: return kLeft;
+    case KEY_RIGHT: return kRight;
+    case KEY_HOME: case KEY_A1: case KEY_FIND: return kHome;
+    case KEY_END: case KEY_C1: case KEY_SELECT: return kEnd;
+    case KEY_PPAGE: case KEY_A3: return kPageUp;
+    case KEY_NPAGE: case KEY_C3: return kPageDown;
+    case KEY_IC: return kInsert;
+    case KEY_DC: return kDelete;
+    case KEY_BTAB: return kShiftTab;
+    default: break;
+  }
+  if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(10))) {
+    return static_cast<std::uint8_t>(kF1 + (code - KEY_F(1)));
+  }
+  if (code == static_cast<wint_t>(KEY_F(11))) return kF11;
+  if (code == static_cast<wint_t>(KEY_F(12))) return kF12;
+  return std::nullopt;
+}
+
+// A typed character as a key of ours.
+std::optional<Key> KeyOfCharacter(wint_t character) {
+  if (character == 127) return Key{kBackspace, 0};  // what most terminals send for Backspace
+  if (character == 0) return std::nullopt;          // Ctrl+Space has no code of ours
+  if (character < 128) return Key{static_cast<std::uint8_t>(character), 0};
+  const auto code = services::CodeOfUnicode(static_cast<char32_t>(character));
+  if (!code || *code == 0) return std::nullopt;
+  return Key{*code, 0};
+}
+
+// ncursesw needs a UTF-8 character type; a run with no locale set gets the C one in UTF-8.
+void UseUtf8Characters() {
+  const char* chosen = std::setlocale(LC_CTYPE, "");
+  const std::string_view name = chosen != nullptr ? chosen : "C";
+  if (name == "C" || name == "POSIX") std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+void WriteAll(std::string_view text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    written += static_cast<std::size_t>(n);
+  }
+}
+
+class TerminalHost final : public Host {
+ public:
+  TerminalHost() : start_(std::chrono::steady_clock::now()) { CatchEndSignals(); }
+  ~TerminalHost() override { closeDisplay(); }
+
+  bool openDisplay() override {
+    if (screen_ != nullptr) return true;
+    UseUtf8Characters();
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr) return false;
+    set_term(screen_);
+    raw();  // Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q are keys of the program, not the terminal's
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMilliseconds);
+    savedCursor_ = curs_set(0);
+    setUpColours();
+    defineKeys();
+    werase(stdscr);
+    wrefresh(stdscr);
+    shownValid_ = false;
+    pending_ = false;
+    lastFrame_ = now() - kFrameMicroseconds;
+    return true;
+  }
+
+  void closeDisplay() override {
+    if (screen_ == nullptr) return;
+    if (savedCursor_ != ERR) curs_set(savedCursor_);
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    keys_.clear();
+    pending_ = false;
+  }
+
+  void present(const Picture& picture, bool waiting) override {
+    picture_ = &picture;
+    if (screen_ == nullptr) return;
+    if (!waiting && now() - lastFrame_ < kFrameMicroseconds) {
+      pending_ = true;
+      return;
+    }
+    draw();
+  }
+
+  std::int64_t now() override {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+        .count();
+  }
+
+  TimeOfDay timeOfDay() override {
+    const auto wall = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
+    const auto micro =
+        std::chrono::duration_cast<std::chrono::microseconds>(wall.time_since_epoch()).count() % 1000000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(micro / 10000)};
+  }
+
+  void pumpEvents(EventSink& sink) override { deliverEvents(sink); }
+
+  void waitUntil(std::int64_t deadline, EventSink& sink) override {
+    if (deliverEvents(sink)) return;
+    for (;;) {
+      const std::int64_t time = now();
+      if (pending_ && time >= lastFrame_ + kFrameMicroseconds) draw();
+      if (time >= deadline) return;
+      std::int64_t wake = deadline;
+      if (pending_ && lastFrame_ + kFrameMicroseconds < wake) wake = lastFrame_ + kFrameMicroseconds;
+      sleepFor(wake - time);
+      if (deliverEvents(sink)) return;
+    }
+  }
+
+  void beep() override {
+    if (screen_ != nullptr) {
+      ::beep();
+    } else {
+      WriteAll("\a");
+    }
+  }
+
+  bool consoleRedirected() const override { return false; }
+  void writeConsole(std::string_view text) override { WriteAll(text); }
+
+ private:
+  // What one terminal cell shows.
+  struct Shown {
+    char32_t character = U' ';
+    std::uint8_t colour = 0;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+
+  void setUpColours() {
+    colours_ = has_colors() && start_color() == OK && COLOR_PAIRS > limits::kColours;
+    if (!colours_) return;
+    sixteen_ = COLORS >= 16;
+    for (int colour = 0; colour < limits::kColours; ++colour) {
+      short foreground = kTerminalColour[colour % 8];
+      if (sixteen_ && colour >= 8) foreground = static_cast<short>(foreground + 8);
+      init_pair(static_cast<short>(colour + 1), foreground, COLOR_BLACK);
+    }
+    wbkgdset(stdscr, COLOR_PAIR(1) | ' ');
+  }
+
+  // The modified and Alt keys get ncurses key codes, found again in keys_ when read.
+  void defineKeys() {
+    keys_.clear();
+    int nextCode = kOwnKeyCodes;
+    for (const ModifiedKey& modified : kModifiedKeys) {
+      const char* sequence = tigetstr(modified.capability);
+      if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) sequence = modified.xtermSequence;
+      int code = key_defined(sequence);
+      if (code == 0 && define_key(sequence, nextCode) == OK) code = nextCode++;
+      if (code > 0) keys_[code] = Key{0, modified.scan};
+    }
+    // Alt with a letter or digit arrives as Esc and the character within the escape delay.
+    // Esc O begins the terminal's own sequences, so Alt+Shift+O stays Esc and O.
+    constexpr std::string_view kAltCharacters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (const char c : kAltCharacters) {
+      const char sequence[] = {'\033', c, '\0'};
+      if (key_defined(sequence) == 0 && define_key(sequence, nextCode) == OK) {
+        keys_[nextCode++] = Key{0, AltScan(c)};
+      }
+    }
+  }
+
+  std::optional<Key> keyOfCode(wint_t code) const {
+    if (const auto found = keys_.find(static_cast<int>(code)); found != keys_.end()) return found->second;
+    if (code == KEY_BACKSPACE) return Key{kBackspace, 0};
+    if (code == KEY_ENTER) return Key{kEnter, 0};
+    if (const auto scan = ScanOfKeyCode(code)) return Key{0, *scan};
+    return std::nullopt;
+  }
+
+  // Hands over what has happened; true when anything was delivered.
+  bool deliverEvents(EventSink& sink) {
+    bool delivered = false;
+    if (const int signalNumber = PendingEndSignal()) {
+      sink.quit(128 + signalNumber);
+      delivered = true;
+    }
+    if (inputGone_ && !inputEndReported_) {
+      sink.inputEnded();
+      inputEndReported_ = true;
+      delivered = true;
+    }
+    if (screen_ == nullptr) return delivered;
+    wint_t character = 0;
+    for (int result; (result = wget_wch(stdscr, &character)) != ERR;) {
+      if (result == KEY_CODE_YES && character == KEY_RESIZE) {
+        resized();
+        continue;
+      }
+      sink.keyDown();
+      delivered = true;
+      const auto key = result == KEY_CODE_YES ? keyOfCode(character) : KeyOfCharacter(character);
+      if (key) sink.keyTyped(*key);
+    }
+    return delivered;
+  }
+
+  // Sleeps for the time given or until a key or a signal comes.
+  void sleepFor(std::int64_t microseconds) {
+    const bool watchInput = screen_ != nullptr && !inputGone_;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const timespec timeout{static_cast<std::time_t>(microseconds / 1000000),
+                           static_cast<long>(microseconds % 1000000 * 1000)};
+    const int ready = ppoll(watchInput ? &input : nullptr, watchInput ? 1 : 0, &timeout, nullptr);
+    if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) inputGone_ = true;
+  }
+
+  bool tooSmall() const { return LINES < limits::kRows || COLS < limits::kColumns; }
+
+  void resized() {
+    shownValid_ = false;
+    tooSmallShown_ = false;
+    wclear(stdscr);
+    if (picture_ != nullptr) {
+      draw();
+    } else {
+      wrefresh(stdscr);
+    }
+  }
+
+  void draw() {
+    pending_ = false;
+    lastFrame_ = now();
+    if (tooSmall()) {
+      if (!tooSmallShown_) {
+        werase(stdscr);
+        mvwaddnstr(stdscr, 0, 0, kTooSmall, COLS);
+        wrefresh(stdscr);
+        tooSmallShown_ = true;
+        shownValid_ = false;
+      }
+      return;
+    }
+    if (tooSmallShown_) {
+      werase(stdscr);
+      tooSmallShown_ = false;
+    }
+    if (shownValid_ && picture_->version() == shownVersion_) return;
+    for (int row = 1; row <= limits::kRows; ++row) {
+      for (int column = 1; column <= limits::kColumns; ++column) {
+        const Shown cell = shownOf(row, column);
+        Shown& before = shown_[(row - 1) * limits::kColumns + column - 1];
+        if (shownValid_ && cell == before) continue;
+        before = cell;
+        put(row, column, cell);
+      }
+    }
+    shownValid_ = true;
+    shownVersion_ = picture_->version();
+    wrefresh(stdscr);
+  }
+
+  Shown shownOf(int row, int column) const {
+    const Cell cell = picture_->cell(row, column);
+    switch (cell.kind) {
+      case Cell::Kind::blank:
+        return {};
+      case Cell::Kind::glyph:
+        return {services::UnicodeOfCode(cell.code), cell.colour};
+      case Cell::Kind::drawn:
+        return {services::BraillePattern(*picture_, row, column), cell.colour};
+    }
+    return {};
+  }
+
+  void put(int row, int column, const Shown& cell) {
+    const wchar_t text[2] = {static_cast<wchar_t>(cell.character), L'\0'};
+    attr_t attributes = A_NORMAL;
+    if (!sixteen_ && cell.colour >= 8) attributes = A_BOLD;
+    const short pair = colours_ ? static_cast<short>(cell.colour + 1) : 0;
+    cchar_t shown;
+    setcchar(&shown, text, attributes, pair, nullptr);
+    mvwadd_wch(stdscr, row - 1, column - 1, &shown);  // the last cell reports an error; it is drawn
+  }
+
+  std::chrono::steady_clock::time_point start_;
+  SCREEN* screen_ = nullptr;
+  int savedCursor_ = ERR;
+  bool colours_ = false;
+  bool sixteen_ = false;
+  std::unordered_map<int, Key> keys_;
+  const Picture* picture_ = nullptr;
+  std::array<Shown, limits::kRows * limits::kColumns> shown_{};
+  bool shownValid_ = false;
+  std::uint64_t shownVersion_ = 0;
+  bool tooSmallShown_ = false;
+  bool pending_ = false;
+  std::int64_t lastFrame_ = 0;
+  bool inputGone_ = false;
+  bool inputEndReported_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeTerminalHost() { return std::make_unique<TerminalHost>(); }
+
+}  // namespace host
