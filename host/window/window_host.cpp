@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <ctime>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -74,6 +75,10 @@ class WindowHost final : public Host {
     if (texture_ == nullptr) {
       closeDisplay();
       return false;
+    }
+    // The mouse means nothing here; its events would only wake the waits.
+    for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
+      SDL_EventState(type, SDL_IGNORE);
     }
     SDL_StartTextInput();
     SDL_RaiseWindow(window_);
@@ -180,6 +185,19 @@ class WindowHost final : public Host {
     return std::max(1, std::min(usable.w / kWidth, usable.h / kHeight));
   }
 
+  static bool NeedsRedraw(Uint8 windowEvent) {
+    switch (windowEvent) {
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_RESTORED:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   // Hands one SDL event on; true when it reached the sink.
   bool deliver(const SDL_Event& event, EventSink& sink) {
     switch (event.type) {
@@ -191,8 +209,10 @@ class WindowHost final : public Host {
           sink.quit(0);
           return true;
         }
-        exposed_ = true;  // exposed, resized, restored: draw again
-        if (picture_ != nullptr) drawFrame();
+        if (NeedsRedraw(event.window.event)) {
+          exposed_ = true;
+          drawFrame();
+        }
         return false;
       case SDL_KEYDOWN: {
         sink.keyDown();
