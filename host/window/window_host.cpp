@@ -18,6 +18,7 @@
 #include <string_view>
 #include <ctime>
 #include <initializer_list>
+#include <numbers>
 #include <thread>
 #include <vector>
 
@@ -289,7 +290,7 @@ class WindowHost final : public Host {
     tone_.resize(static_cast<std::size_t>(samples));
     for (int i = 0; i < samples; ++i) {
       const double envelope = std::min({1.0, i / double(fade), (samples - i) / double(fade)});
-      tone_[i] = static_cast<std::int16_t>(8000.0 * envelope * std::sin(2.0 * M_PI * kToneHertz * i / kToneRate));
+      tone_[i] = static_cast<std::int16_t>(8000.0 * envelope * std::sin(2.0 * std::numbers::pi * kToneHertz * i / kToneRate));
     }
     SDL_PauseAudioDevice(audio_, 0);
   }
