@@ -204,13 +204,7 @@ TEST(OpeningAnimation, EndsWithTheFinalFrameAndCaptionAmongTheCharactersAfterIts
               if (testing_support::OnOutline(frame, x, y)) return c == 9;
               return c == 0 || (testing_support::InBox(caption, x, y) && c == 14);
             }), "");
-  const std::string text = "Zovavere...";
-  for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-    const host::Cell cell = display::CurrentPicture().cell(16, 36 + i);
-    EXPECT_EQ(cell.kind, host::Cell::Kind::glyph) << i;
-    EXPECT_EQ(cell.code, static_cast<std::uint8_t>(text[i])) << i;
-    EXPECT_EQ(cell.colour, 14) << i;
-  }
+  EXPECT_EQ(testing_support::CellsText(16, 36, 11, 14), "Zovavere...");
   // The frame reaches rows 15 to 17 only; every other row keeps its characters.
   for (int row = 1; row <= 28; ++row) {
     if (row >= 15 && row <= 17) continue;

@@ -40,4 +40,21 @@ inline std::string FirstPixelOffOutline(const Box& box, int colour) {
   return FirstWrongPixel({0, 0, 639, 479}, [&](int x, int y, int c) { return c == (OnOutline(box, x, y) ? colour : 0); });
 }
 
+// `count` cells of a row from `column` as text: a glyph in `colour` as its character, a blank
+// cell as a blank, anything else as '?'.
+inline std::string CellsText(int row, int column, int count, int colour) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    const host::Cell cell = services::display::CurrentPicture().cell(row, column + i);
+    if (cell.kind == host::Cell::Kind::blank) {
+      text += ' ';
+    } else if (cell.kind == host::Cell::Kind::glyph && cell.colour == colour) {
+      text += static_cast<char>(cell.code);
+    } else {
+      text += '?';
+    }
+  }
+  return text;
+}
+
 }  // namespace testing_support
