@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "host/stream/stream_host.h"
+#include "host/window/window_host.h"
 
 namespace host {
 namespace {
@@ -19,16 +20,26 @@ bool InputIsPipeOrFile() {
   return S_ISFIFO(status.st_mode) || S_ISREG(status.st_mode) || S_ISSOCK(status.st_mode);
 }
 
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+bool WindowSystemReachable() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"); }
+
 }  // namespace
 
 std::unique_ptr<Host> ChooseHost() {
   const char* named = std::getenv("ZOVAVERE_HOST");
   const std::string_view choice = named != nullptr ? named : "";
   if (choice == "stream") return MakeStreamHost();
+  if (choice == "window") return MakeWindowHost();
+  // The terminal host is named here once it exists.
   if (!choice.empty()) {
-    std::fprintf(stderr, "zovavere-coder: unknown ZOVAVERE_HOST \"%s\"; using the stream host\n", named);
+    std::fprintf(stderr, "zovavere-coder: unknown ZOVAVERE_HOST \"%s\"; choosing as usual\n", named);
   }
   if (InputIsPipeOrFile()) return MakeStreamHost();
+  if (WindowSystemReachable()) return MakeWindowHost();
   return MakeStreamHost();
 }
 

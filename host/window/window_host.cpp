@@ -1,0 +1,283 @@
+// The window host, a thin translator between SDL2 and the services.
+// Implements: the 640 x 480 picture in a window titled "Zovavere Coder V1.1b", opened at the
+// largest whole-number scale that fits the desktop, kept at 4:3 with black borders when resized,
+// Alt+Enter for full screen; at most 60 frames a second, and every frame before a wait; keys
+// and typed text of the user's layout as PC codes (window_keys.h), every key-down, Ctrl+Break;
+// a short tone for the beep (silence without an audio device); sleeping waits; the real clock;
+// the window's close and SIGTERM, SIGHUP, SIGINT as a quit.
+// Not implemented: no redirection (keyboard and screen are always the window's), no transcript.
+#include "host/window/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+#include "host/signals.h"
+#include "host/window/window_keys.h"
+#include "services/limits.h"
+#include "services/palette.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kTitle = "Zovavere Coder V1.1b";
+constexpr int kWidth = limits::kScreenWidth;
+constexpr int kHeight = limits::kScreenHeight;
+constexpr std::int64_t kFrameMicroseconds = 1000000 / limits::kFramesPerSecond;
+// The longest sleep before the recorded signals are looked at again.
+constexpr std::int64_t kLongestSleepMicroseconds = 100000;
+
+// The beep: a 750 Hz tone of 150 ms, faded in and out so it does not click.
+constexpr int kToneRate = 44100;
+constexpr double kToneHertz = 750.0;
+constexpr double kToneSeconds = 0.15;
+
+class WindowHost final : public Host {
+ public:
+  WindowHost() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the end signals are ours (host/signals.h)
+    CatchEndSignals();
+    for (int colour = 0; colour < limits::kColours; ++colour) {
+      const services::Rgb rgb = services::PaletteColour(colour);
+      palette_[colour] = 0xFF000000u | std::uint32_t{rgb.red} << 16 | std::uint32_t{rgb.green} << 8 | rgb.blue;
+    }
+  }
+  ~WindowHost() override {
+    closeDisplay();
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    SDL_Quit();
+  }
+
+  bool openDisplay() override {
+    if (window_ != nullptr) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const int scale = desktopScale();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
+                               kHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ != nullptr && SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight) == 0) {
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    }
+    if (texture_ == nullptr) {
+      closeDisplay();
+      return false;
+    }
+    SDL_StartTextInput();
+    SDL_RaiseWindow(window_);
+    shownVersion_ = 0;
+    exposed_ = true;
+    return true;
+  }
+
+  void closeDisplay() override {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void present(const Picture& picture, bool waiting) override {
+    picture_ = &picture;
+    if (window_ == nullptr) return;
+    if (picture.version() == shownVersion_ && !exposed_) {
+      framePending_ = false;
+      return;
+    }
+    if (!waiting && now() < nextFrameAt_) {
+      framePending_ = true;  // drawn when its time comes, or at the next wait
+      return;
+    }
+    drawFrame();
+  }
+
+  std::int64_t now() override {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+  TimeOfDay timeOfDay() override {
+    const auto wall = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
+    const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(wall.time_since_epoch()).count();
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(micro % 1000000 / 10000)};
+  }
+
+  void pumpEvents(EventSink& sink) override {
+    if (const int signalNumber = PendingEndSignal()) sink.quit(128 + signalNumber);
+    if (window_ == nullptr) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) deliver(event, sink);
+  }
+
+  void waitUntil(std::int64_t deadline, EventSink& sink) override {
+    for (;;) {
+      if (const int signalNumber = PendingEndSignal()) {
+        sink.quit(128 + signalNumber);
+        return;
+      }
+      if (framePending_ && now() >= nextFrameAt_) drawFrame();
+      const std::int64_t start = now();
+      if (start >= deadline) return;
+      std::int64_t wake = std::min(deadline, start + kLongestSleepMicroseconds);
+      if (framePending_) wake = std::min(wake, nextFrameAt_);
+      const std::int64_t sleep = wake - start;
+      bool delivered = false;
+      SDL_Event event;
+      if (window_ == nullptr || sleep < 1000) {
+        std::this_thread::sleep_for(std::chrono::microseconds(sleep));
+      } else if (SDL_WaitEventTimeout(&event, static_cast<int>(sleep / 1000))) {
+        delivered = deliver(event, sink);
+      }
+      if (window_ != nullptr) {
+        while (SDL_PollEvent(&event)) delivered = deliver(event, sink) || delivered;
+      }
+      if (delivered) return;
+    }
+  }
+
+  void beep() override {
+    if (!audioTried_) openAudio();
+    if (audio_ == 0 || SDL_GetQueuedAudioSize(audio_) > 0) return;  // no device, or still sounding
+    SDL_QueueAudio(audio_, tone_.data(), static_cast<Uint32>(tone_.size() * sizeof tone_[0]));
+  }
+
+  bool consoleRedirected() const override { return false; }
+
+  void writeConsole(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+
+ private:
+  static int desktopScale() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    return std::max(1, std::min(usable.w / kWidth, usable.h / kHeight));
+  }
+
+  // Hands one SDL event on; true when it reached the sink.
+  bool deliver(const SDL_Event& event, EventSink& sink) {
+    switch (event.type) {
+      case SDL_QUIT:
+        sink.quit(0);
+        return true;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          sink.quit(0);
+          return true;
+        }
+        exposed_ = true;  // exposed, resized, restored: draw again
+        if (picture_ != nullptr) drawFrame();
+        return false;
+      case SDL_KEYDOWN: {
+        sink.keyDown();
+        const window::KeyAction action = window::TranslateKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+        // A key we translated may also come as text (Alt+A as "a"); that text is not typed.
+        skipNextText_ = action.kind != window::KeyAction::Kind::none;
+        switch (action.kind) {
+          case window::KeyAction::Kind::typed: sink.keyTyped(action.key); break;
+          case window::KeyAction::Kind::breakKey: sink.breakKey(); break;
+          case window::KeyAction::Kind::toggleFullScreen: toggleFullScreen(); break;
+          case window::KeyAction::Kind::none: break;
+        }
+        return true;
+      }
+      case SDL_KEYUP:
+        skipNextText_ = false;
+        return false;
+      case SDL_TEXTINPUT:
+        if (skipNextText_) {
+          skipNextText_ = false;
+          return false;
+        }
+        for (const Key key : window::KeysOfText(event.text.text)) sink.keyTyped(key);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void drawFrame() {
+    if (picture_ == nullptr || texture_ == nullptr) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+      for (int y = 0; y < kHeight; ++y) {
+        const std::uint8_t* row = picture_->pixelRow(y);
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < kWidth; ++x) out[x] = palette_[row[x] & 0x0F];
+      }
+      SDL_UnlockTexture(texture_);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    shownVersion_ = picture_->version();
+    exposed_ = false;
+    framePending_ = false;
+    nextFrameAt_ = now() + kFrameMicroseconds;
+    SDL_PumpEvents();  // keeps the window answering its desktop during long output
+  }
+
+  void toggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    exposed_ = true;
+  }
+
+  void openAudio() {
+    audioTried_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec wanted{};
+    wanted.freq = kToneRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = 1024;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (audio_ == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
+    const int samples = static_cast<int>(kToneRate * kToneSeconds);
+    const int fade = kToneRate / 200;
+    tone_.resize(static_cast<std::size_t>(samples));
+    for (int i = 0; i < samples; ++i) {
+      const double envelope = std::min({1.0, i / double(fade), (samples - i) / double(fade)});
+      tone_[i] = static_cast<std::int16_t>(8000.0 * envelope * std::sin(2.0 * M_PI * kToneHertz * i / kToneRate));
+    }
+    SDL_PauseAudioDevice(audio_, 0);
+  }
+
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::uint32_t palette_[limits::kColours] = {};
+  const Picture* picture_ = nullptr;
+  std::uint64_t shownVersion_ = 0;
+  bool exposed_ = false;
+  bool framePending_ = false;
+  std::int64_t nextFrameAt_ = 0;
+  bool skipNextText_ = false;
+  bool audioTried_ = false;
+  SDL_AudioDeviceID audio_ = 0;
+  std::vector<std::int16_t> tone_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeWindowHost() { return std::make_unique<WindowHost>(); }
+
+}  // namespace host

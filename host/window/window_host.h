@@ -1,0 +1,14 @@
+// The window host: the program in an SDL2 window, with the window's keyboard, the real clock
+// and a beep through SDL audio.
+#pragma once
+
+#include <memory>
+
+#include "host/host.h"
+
+namespace host {
+
+// Always a host; its openDisplay() is false when no window can be opened.
+std::unique_ptr<Host> MakeWindowHost();
+
+}  // namespace host
