@@ -202,4 +202,34 @@ TEST(BusyPause, CountsEveryStepAndKeepsTheKeysTypedMeanwhile) {
   EXPECT_EQ(polled, Text("a\0\x48" "c", 4));
 }
 
+TEST(BusyPause, PausesInARowKeepToOneScheduleUntilAGapOrATimedPause) {
+  // A pause of 100 steps (0.5 ms), something that takes time, then a pause of 4000 steps.
+  const struct {
+    const char* between;
+    std::int64_t keyAt;
+    bool timedPause;
+    std::int64_t ends;
+  } cases[] = {
+      {"10 ms of waiting for a key: made up", 10500, false, 500 + 20000},
+      {"60 ms of waiting for a key: a new schedule", 60500, false, 60500 + 20000},
+      {"a timed pause: a new schedule", 1000, true, 1000 + 20000},
+  };
+  for (const auto& c : cases) {
+    host::TestHost host;
+    host.typeAt(c.keyAt, {'a', 0});
+    std::int64_t ended = 0;
+    RunOnScreen(host, [&] {
+      BusyPause(100);
+      if (c.timedPause) {
+        PauseSeconds(1);
+      } else {
+        PollKey();
+      }
+      BusyPause(4000);
+      ended = host.now();
+    });
+    EXPECT_EQ(ended, c.ends) << c.between;
+  }
+}
+
 }  // namespace
