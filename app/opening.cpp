@@ -1,8 +1,6 @@
 // The start of the program: the seeding, the graphics screen and the opening show.
 #include "app/opening.h"
 
-#include <cstdint>
-
 #include "app/front_end.h"
 #include "services/graphics.h"
 #include "services/numbers.h"
