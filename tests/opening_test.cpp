@@ -130,28 +130,20 @@ TEST(RandomCharacterScreen, ProductsAreFormedExactlyBeforeFloor) {
   ASSERT_EQ(std::floor(static_cast<float>(forLength) / 16777216.0f * 77.0f), lengthM);
   ASSERT_EQ(std::floor(static_cast<float>(forCode) / 16777216.0f * 222.0f), codeM);
 
-  const struct {
-    std::uint32_t state;
-    int column;  // the cell that shows the draw: the row's end, or its first code
-    int code;    // 0: the cell must be the row's last
-  } cases[] = {
-      {StateBefore(forLength), lengthM, 0},                  // length Floor = m - 1, plus 1
-      {StateBefore(StateBefore(forCode)), 1, codeM - 1 + 33},  // the row's first code
-  };
-  for (const auto& c : cases) {
+  auto firstRowFrom = [](std::uint32_t state) {
     host::TestHost host;
     RunOnScreen(host, [&] {
-      numbers::SetGeneratorState(c.state);
+      numbers::SetGeneratorState(state);
       app::opening::RandomCharacterScreen();
     });
-    const std::vector<int> codes = ShownCodes(1);
-    if (c.code == 0) {
-      EXPECT_EQ(static_cast<int>(codes.size()), c.column);
-    } else {
-      ASSERT_FALSE(codes.empty());
-      EXPECT_EQ(codes[0], c.code);
-    }
-  }
+    return ShownCodes(1);
+  };
+  // The row's length is the first draw: Floor gives m - 1, so the row has m characters.
+  EXPECT_EQ(static_cast<int>(firstRowFrom(StateBefore(forLength)).size()), lengthM);
+  // The row's first code is the second draw: Floor gives m - 1.
+  const std::vector<int> codes = firstRowFrom(StateBefore(StateBefore(forCode)));
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes[0], codeM - 1 + 33);
 }
 
 TEST(GrowingFrame, CornersOfEveryStepComeOutAsSinglePrecisionSumsGive) {
