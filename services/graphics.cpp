@@ -16,6 +16,13 @@ namespace {
 
 bool modeOn = false;
 
+// Busy pauses that follow one another closely keep to one schedule: what one pause oversleeps,
+// and the drawing between two pauses, is made up by the next, so that an animation of many
+// short pauses lasts what its counting steps add up to. A longer gap starts a new schedule.
+constexpr std::int64_t kBusyScheduleSlackMicroseconds = 50000;
+bool busyScheduled = false;
+std::int64_t busyScheduleEnd = 0;
+
 struct PixelBox {
   int left, top, right, bottom;
 };
@@ -71,6 +78,7 @@ std::int64_t PauseTicks(std::int32_t n) {
 
 void PauseSeconds(std::int32_t n) {
   host::Host& platform = Platform();
+  busyScheduled = false;
   keyboard::PumpEvents();
   keyboard::ClearKeyDown();
   BeginWait();
@@ -87,7 +95,11 @@ void PauseSeconds(std::int32_t n) {
 void BusyPause(std::int64_t n) {
   if (n <= 0) return;
   host::Host& platform = Platform();
-  const std::int64_t deadline = platform.now() + n * limits::kCountingStepMicroseconds;
+  const std::int64_t now = platform.now();
+  const bool onSchedule = busyScheduled && now - busyScheduleEnd <= kBusyScheduleSlackMicroseconds;
+  const std::int64_t deadline = (onSchedule ? busyScheduleEnd : now) + n * limits::kCountingStepMicroseconds;
+  busyScheduled = true;
+  busyScheduleEnd = deadline;
   while (platform.now() < deadline) {
     platform.waitUntil(deadline, keyboard::Sink());
     keyboard::EndIfQuitRequested();
@@ -104,7 +116,10 @@ void RestoreStartupMode() {
   Platform().closeDisplay();
 }
 
-void Reset() { modeOn = false; }
+void Reset() {
+  modeOn = false;
+  busyScheduled = false;
+}
 
 }  // namespace graphics
 }  // namespace services

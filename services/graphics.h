@@ -21,7 +21,8 @@ void FillBox(double x1, double y1, double x2, double y2, int colour, const Where
 // A key already waiting does not end it; the key that ends it stays in the keyboard buffer.
 void PauseSeconds(std::int32_t n);
 
-// Counts n steps, doing nothing else; keys typed meanwhile wait in the buffer.
+// Counts n steps, doing nothing else; keys typed meanwhile wait in the buffer. Pauses that
+// follow one another closely keep to one schedule, so a run of them lasts what its steps add up to.
 void BusyPause(std::int64_t n);
 
 // The ticks a timed pause of n seconds counts (0 for no limit).
