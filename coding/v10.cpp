@@ -40,7 +40,7 @@ void CodeV10() {
   PrintLine("Coding..");
 
   Text line;
-  Text outputLine;
+  TextBuilder outputLine;
   while (!AtEnd(kInputFile)) {
     line = ReadLine(kInputFile);
     outputLine = "";
@@ -69,7 +69,7 @@ void DecodeV10() {
   PrintLine("Decoding..");
 
   Text line;
-  Text outputLine;
+  TextBuilder outputLine;
   while (!AtEnd(kInputFile)) {
     line = ReadLine(kInputFile);
     outputLine = "";
