@@ -194,7 +194,7 @@ inline const char* FindSpecialByte(const char* from, const char* to) {
   return from;
 }
 
-inline void AddToLine(Text& line, const char* bytes, std::size_t count, const Where& where) {
+[[gnu::always_inline]] inline void AddToLine(Text& line, const char* bytes, std::size_t count, const Where& where) {
   if (line.size() + count > static_cast<std::size_t>(limits::kMaxTextLength)) RaiseRuntimeError(5, where);
   line.append(bytes, count);
 }
