@@ -1,0 +1,42 @@
+// Printing on a full text area: every line scrolls the 29 text rows. Run by hand:
+//   cmake -S . -B build -DZOVAVERE_BENCHMARKS=ON && cmake --build build && build/bench/print_line_bench
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "host/host.h"
+#include "services/graphics.h"
+#include "services/platform.h"
+#include "services/screen.h"
+
+namespace {
+
+// A host that shows nothing and keeps nothing, so only the services are measured.
+class NullHost final : public host::Host {
+ public:
+  bool openDisplay() override { return true; }
+  void closeDisplay() override {}
+  void present(const host::Picture&, bool) override {}
+  std::int64_t now() override { return 0; }
+  host::TimeOfDay timeOfDay() override { return {}; }
+  void pumpEvents(host::EventSink&) override {}
+  void waitUntil(std::int64_t, host::EventSink&) override {}
+  void beep() override {}
+  bool consoleRedirected() const override { return true; }
+  void writeConsole(std::string_view) override {}
+};
+
+void PrintLineOnAFullTextArea(benchmark::State& state) {
+  NullHost host;
+  services::AttachPlatform(host);
+  services::SetGraphicsMode(12);
+  const std::string text(40, 'x');
+  for (int i = 0; i < 29; ++i) services::PrintLine(text);
+  for (auto _ : state) services::PrintLine(text);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(PrintLineOnAFullTextArea);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,186 @@
+// Printing on the text grid: the row-fit rule, the hanging column, line ends, scrolling with
+// row 30 left alone, the control codes and the transcript of what is printed.
+#include <gtest/gtest.h>
+
+#include "services/display.h"
+#include "services/graphics.h"
+#include "services/screen.h"
+#include "tests/harness.h"
+
+namespace {
+
+using namespace services;
+using testing_support::CellColour;
+using testing_support::RunOnTestHost;
+using testing_support::ScreenRow;
+
+struct Cursor {
+  int row, column;
+};
+
+Cursor CursorNow() { return {screen::CursorRow(), screen::CursorColumn()}; }
+
+// Runs `body` on a fresh graphics screen of the test host; returns the host for its transcript.
+host::TestHost RunOnScreen(const std::function<void()>& body) {
+  host::TestHost host;
+  RunOnTestHost(host, [&] {
+    SetGraphicsMode(12);
+    body();
+    EndProgram();
+  });
+  return host;
+}
+
+TEST(Printing, RowFitRuleMovesATextThatDoesNotFitUnlessInColumnOne) {
+  Cursor after{};
+  RunOnScreen([&] {
+    PrintText("Your coded file is called: ");
+    PrintLine(std::string(60, 'n'));
+    after = CursorNow();
+  });
+  EXPECT_EQ(ScreenRow(1), "Your coded file is called:");
+  EXPECT_EQ(ScreenRow(2), std::string(60, 'n'));
+  EXPECT_EQ(after.row, 3);
+  EXPECT_EQ(after.column, 1);
+}
+
+TEST(Printing, ATextFromColumnOneWrapsAndEightyCharactersLeaveNoEmptyRow) {
+  RunOnScreen([&] {
+    PrintLine(std::string(80, 'a'));
+    PrintLine("next");
+    PrintLine(std::string(100, 'b'));
+  });
+  EXPECT_EQ(ScreenRow(1), std::string(80, 'a'));
+  EXPECT_EQ(ScreenRow(2), "next");
+  EXPECT_EQ(ScreenRow(3), std::string(80, 'b'));
+  EXPECT_EQ(ScreenRow(4), std::string(20, 'b'));
+}
+
+TEST(Printing, HangingColumnHoldsTheCursorUntilTheNextCharacter) {
+  Cursor hanging{}, afterGlyph{};
+  RunOnScreen([&] {
+    PrintText(std::string(80, 'x'));
+    hanging = CursorNow();
+    PrintText("y");
+    afterGlyph = CursorNow();
+  });
+  EXPECT_EQ(hanging.row, 1);
+  EXPECT_EQ(hanging.column, 81);
+  EXPECT_EQ(afterGlyph.row, 2);
+  EXPECT_EQ(afterGlyph.column, 2);
+}
+
+TEST(Printing, LineEndOnRow29ScrollsRowsOneTo29AndLeavesRow30) {
+  Cursor after{};
+  RunOnScreen([&] {
+    PlaceCursor(30, 1);
+    PrintText("bottom");
+    PlaceCursor(1, 1);
+    for (int i = 1; i <= 29; ++i) PrintLine("line " + std::to_string(i));
+    after = CursorNow();
+  });
+  EXPECT_EQ(ScreenRow(1), "line 2");
+  EXPECT_EQ(ScreenRow(28), "line 29");
+  EXPECT_EQ(ScreenRow(29), "");
+  EXPECT_EQ(ScreenRow(30), "bottom");
+  EXPECT_EQ(after.row, 29);
+}
+
+TEST(Printing, LineEndFromRow30ScrollsAndGoesToRow29) {
+  Cursor after{};
+  RunOnScreen([&] {
+    PrintLine("top");
+    PlaceCursor(30, 1);
+    PrintLine("last");
+    after = CursorNow();
+  });
+  EXPECT_EQ(ScreenRow(1), "");  // "top" scrolled away from row 1
+  EXPECT_EQ(ScreenRow(30), "last");
+  EXPECT_EQ(after.row, 29);
+  EXPECT_EQ(after.column, 1);
+}
+
+TEST(Printing, ControlCodesMoveTheCursorAsTheirTableSays) {
+  struct Case {
+    const char* name;
+    Cursor from;
+    std::uint8_t code;
+    Cursor to;
+  };
+  const Case cases[] = {
+      {"tab from 1", {5, 1}, 9, {5, 9}},        {"tab from 9", {5, 9}, 9, {5, 17}},
+      {"tab from 75", {5, 75}, 9, {5, 81}},     {"home", {7, 33}, 11, {1, 1}},
+      {"right", {5, 10}, 28, {5, 11}},          {"right wraps", {5, 80}, 28, {6, 1}},
+      {"right stays on 29", {29, 80}, 28, {29, 80}}, {"right stays on 30", {30, 80}, 28, {30, 80}},
+      {"left", {5, 10}, 29, {5, 9}},            {"left wraps", {5, 1}, 29, {4, 80}},
+      {"left stays on 1", {1, 1}, 29, {1, 1}},  {"left stays on 30", {30, 1}, 29, {30, 1}},
+      {"up", {5, 3}, 30, {4, 3}},               {"up stays on 1", {1, 3}, 30, {1, 3}},
+      {"up stays on 30", {30, 3}, 30, {30, 3}}, {"down", {5, 3}, 31, {6, 3}},
+      {"down stays on 29", {29, 3}, 31, {29, 3}}, {"line feed", {5, 3}, 10, {6, 1}},
+      {"carriage return", {5, 3}, 13, {6, 1}},  {"beep", {5, 3}, 7, {5, 3}},
+  };
+  for (const Case& c : cases) {
+    Cursor after{};
+    const host::TestHost host = RunOnScreen([&] {
+      PlaceCursor(c.from.row, c.from.column);
+      PrintText(std::string(1, static_cast<char>(c.code)));
+      after = CursorNow();
+    });
+    EXPECT_EQ(after.row, c.to.row) << c.name;
+    EXPECT_EQ(after.column, c.to.column) << c.name;
+    EXPECT_EQ(host.beeps, c.code == 7 ? 1 : 0) << c.name;
+  }
+}
+
+TEST(Printing, FormFeedClearsEverythingAndOtherCodesAreGlyphs) {
+  RunOnScreen([&] {
+    PrintLine("gone");
+    PlaceCursor(30, 1);
+    PrintText("gone too");
+    PrintText("\x0c");
+    PrintText(std::string{'\x08', '\x7f', '\x00', '\x1b'});
+  });
+  EXPECT_EQ(ScreenRow(30), "");
+  EXPECT_EQ(ScreenRow(1), "\u25D8\u2302 \u2190");
+}
+
+TEST(Printing, ColourStaysAfterClearScreenAndBadColoursOrPositionsFail) {
+  host::TestHost host;
+  int after = -1;
+  RunOnTestHost(host, [&] {
+    SetGraphicsMode(12);
+    SetColour(4);
+    ClearScreen();
+    after = screen::CurrentColour();
+    PrintText("red");
+    EndProgram();
+  });
+  EXPECT_EQ(after, 4);
+  EXPECT_EQ(CellColour(1, 1), 4);
+
+  const std::function<void()> failing[] = {
+      [] { SetColour(16); },       [] { SetColour(-1); },    [] { PlaceCursor(0, 1); },
+      [] { PlaceCursor(31, 1); },  [] { PlaceCursor(1, 81); }, [] { PlaceCursor(1, 0); },
+  };
+  for (const auto& call : failing) {
+    host::TestHost failingHost;
+    failingHost.redirected = true;
+    EXPECT_EQ(RunOnTestHost(failingHost, [&] {
+                SetGraphicsMode(12);
+                call();
+              }),
+              5);
+  }
+}
+
+TEST(Printing, TranscriptHasTheCharactersAndLineEndsButNoWraps) {
+  const host::TestHost host = RunOnScreen([] {
+    PrintLine(std::string(85, 'w'));
+    PrintText("a\tb");
+    PrintLine("\x1e\x07z");
+    PrintLine("\xcd\xcd");
+  });
+  EXPECT_EQ(host.transcript, std::string(85, 'w') + "\na       bz\n\u2550\u2550\n");
+}
+
+}  // namespace
