@@ -88,11 +88,7 @@ class TextBuilder {
     if (length_ + piece.size() > static_cast<std::size_t>(limits::kMaxTextLength)) [[unlikely]] {
       RaiseRuntimeError(5, where);
     }
-    if (piece.size() == 1) {
-      chars_[length_] = piece[0];
-    } else {
-      std::copy(piece.begin(), piece.end(), chars_.get() + length_);
-    }
+    std::copy(piece.begin(), piece.end(), chars_.get() + length_);
     length_ += piece.size();
   }
 
