@@ -6,7 +6,5 @@ namespace coding {
 
 void CodeV11() { app::ReturnToMenuPause(); }
 void DecodeV11() { app::ReturnToMenuPause(); }
-void CodeV10() { app::ReturnToMenuPause(); }
-void DecodeV10() { app::ReturnToMenuPause(); }
 
 }  // namespace coding

@@ -1,8 +1,351 @@
-// Sequential text files.
+// Sequential text files: numbered open files on the host file system, each with one large
+// buffer, read by the line rules for CR, LF, 0 and 26 and written with CR LF.
 #include "services/files.h"
 
-namespace services {
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-int CloseAllFiles() { return 0; }
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "services/file_names.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace services {
+namespace {
+
+using file_names::FileIdentity;
+using file_names::NameKind;
+
+constexpr std::size_t kBufferSize = limits::kFileBufferSize;
+constexpr std::size_t kEndMarkSearch = 128;  // the append position is looked for this far back
+constexpr char kEndMark = 26;
+
+struct OpenFileRecord {
+  FileMode mode = ForReading;
+  int descriptor = -1;
+  FileIdentity identity;
+  std::unique_ptr<char[]> buffer;
+  std::size_t position = 0;  // reading: the next byte of the buffer
+  std::size_t fill = 0;      // reading: bytes in the buffer; appending: bytes waiting to be written
+  bool dataMayRemain = true;
+};
+
+std::array<std::unique_ptr<OpenFileRecord>, limits::kMaxFileNumber + 1> openFiles;
+
+bool NumberInRange(int fileNumber) { return fileNumber >= 1 && fileNumber <= limits::kMaxFileNumber; }
+
+OpenFileRecord* FileUnder(int fileNumber) {
+  return NumberInRange(fileNumber) ? openFiles[static_cast<std::size_t>(fileNumber)].get() : nullptr;
+}
+
+// The errors of a host answer, by the class of failure it reports.
+int OpenErrorFor(int hostError, FileMode mode) {
+  switch (hostError) {
+    case ENOTDIR:
+    case ELOOP:
+      return 76;
+    case EISDIR:
+    case EACCES:
+    case EPERM:
+      return 75;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+      return 70;
+    case ENOSPC:
+    case EDQUOT:
+      return 61;
+    case EMFILE:
+    case ENFILE:
+    case EMLINK:
+      return 67;
+    case EIO:
+      return 57;
+    case ENXIO:
+    case ENODEV:
+      return 68;
+    case ENAMETOOLONG:
+      return 64;
+    default:
+      return mode == ForReading ? 53 : 75;
+  }
+}
+
+int WriteErrorFor(int hostError) {
+  switch (hostError) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 61;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+      return 70;
+    case EIO:
+      return 57;
+    default:
+      return 75;
+  }
+}
+
+int ReadErrorFor(int hostError) { return hostError == EISDIR ? 75 : 57; }
+
+// A missing file for reading is 53; a missing directory on its way is 76.
+int MissingForReading(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  struct stat status {};
+  return (stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) ? 53 : 76;
+}
+
+// The host answers ENOENT for a missing file and for a missing directory alike.
+int OpenFailure(int hostError, FileMode mode, const std::string& path) {
+  if (hostError == ENOENT) return mode == ForReading ? MissingForReading(path) : 76;
+  return OpenErrorFor(hostError, mode);
+}
+
+// Releases the number; the host's answer to the closing, or 0.
+int Release(int fileNumber) {
+  std::unique_ptr<OpenFileRecord> file = std::move(openFiles[static_cast<std::size_t>(fileNumber)]);
+  if (::close(file->descriptor) != 0 && errno != EINTR) return WriteErrorFor(errno);
+  return 0;
+}
+
+// Writes the waiting bytes; on a failure the file is closed and the error raised.
+void Flush(int fileNumber, OpenFileRecord& file, const Where& where) {
+  std::size_t done = 0;
+  while (done < file.fill) {
+    const ssize_t written = ::write(file.descriptor, file.buffer.get() + done, file.fill - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int error = WriteErrorFor(written == 0 ? ENOSPC : errno);
+      Release(fileNumber);
+      RaiseRuntimeError(error, where);
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  file.fill = 0;
+}
+
+void Put(int fileNumber, OpenFileRecord& file, const char* bytes, std::size_t count, const Where& where) {
+  while (count > 0) {
+    const std::size_t piece = std::min(count, kBufferSize - file.fill);
+    std::memcpy(file.buffer.get() + file.fill, bytes, piece);
+    file.fill += piece;
+    bytes += piece;
+    count -= piece;
+    if (file.fill == kBufferSize) Flush(fileNumber, file, where);
+  }
+}
+
+// Fills the buffer with the next bytes of the file; false at the end of the data.
+bool Refill(OpenFileRecord& file, const Where& where) {
+  for (;;) {
+    const ssize_t got = ::read(file.descriptor, file.buffer.get(), kBufferSize);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) RaiseRuntimeError(ReadErrorFor(errno), where);
+    file.position = 0;
+    file.fill = static_cast<std::size_t>(got);
+    return got > 0;
+  }
+}
+
+// Whether a line is left: not at the end of the data and not at an end mark. The byte looked
+// at is not consumed.
+bool DataRemains(OpenFileRecord& file, const Where& where) {
+  if (!file.dataMayRemain) return false;
+  if (file.position == file.fill && !Refill(file, where)) file.dataMayRemain = false;
+  if (file.dataMayRemain && file.buffer[file.position] == kEndMark) file.dataMayRemain = false;
+  return file.dataMayRemain;
+}
+
+constexpr std::array<bool, 256> kSpecialBytes = [] {
+  std::array<bool, 256> special{};
+  special[0] = special[10] = special[13] = special[26] = true;
+  return special;
+}();
+
+// The first of the bytes 0, 10, 13 and 26 in [from, to), or `to`. Ordinary text is scanned
+// sixteen bytes at a time where the processor allows it.
+inline const char* FindSpecialByte(const char* from, const char* to) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lineFeed = _mm_set1_epi8(10);
+  const __m128i carriageReturn = _mm_set1_epi8(13);
+  const __m128i endMark = _mm_set1_epi8(kEndMark);
+  while (to - from >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), _mm_cmpeq_epi8(bytes, lineFeed)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, endMark)));
+    if (const int mask = _mm_movemask_epi8(hits); mask != 0) return from + __builtin_ctz(static_cast<unsigned>(mask));
+    from += 16;
+  }
+#endif
+  while (from < to && !kSpecialBytes[static_cast<unsigned char>(*from)]) ++from;
+  return from;
+}
+
+void AddToLine(Text& line, const char* bytes, std::size_t count, const Where& where) {
+  if (line.size() + count > static_cast<std::size_t>(limits::kMaxTextLength)) RaiseRuntimeError(5, where);
+  line.append(bytes, count);
+}
+
+// Where appending starts: at the first end mark among the last 128 bytes, else at the end;
+// -1 when the host cannot read them (errno tells why).
+off_t AppendPosition(int descriptor) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) return -1;
+  if (!S_ISREG(status.st_mode) || status.st_size == 0) return 0;
+  const off_t from = std::max<off_t>(0, status.st_size - static_cast<off_t>(kEndMarkSearch));
+  char tail[kEndMarkSearch];
+  const ssize_t got = ::pread(descriptor, tail, sizeof tail, from);
+  if (got < 0) return -1;
+  const void* mark = std::memchr(tail, kEndMark, static_cast<std::size_t>(got));
+  return mark ? from + (static_cast<const char*>(mark) - tail) : status.st_size;
+}
+
+}  // namespace
+
+void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where& where) {
+  const file_names::MappedName mapped = file_names::MapFileName(name);
+  if (mapped.kind == NameKind::empty) RaiseRuntimeError(52, where);
+  if (mapped.kind == NameKind::refused) RaiseRuntimeError(64, where);
+  if (fileNumber == -1) RaiseRuntimeError(5, where);
+  if (!NumberInRange(fileNumber)) RaiseRuntimeError(52, where);
+  if (FileUnder(fileNumber) != nullptr) RaiseRuntimeError(55, where);
+  if (mapped.kind == NameKind::device) RaiseRuntimeError(68, where);
+  if (mapped.kind == NameKind::drive) RaiseRuntimeError(76, where);
+
+  if (mode == ForAppending) {
+    const FileIdentity wanted = file_names::IdentityOf(mapped.path);
+    for (const auto& open : openFiles) {
+      if (open && file_names::SameFile(open->identity, wanted)) RaiseRuntimeError(55, where);
+    }
+  }
+
+  const int flags = mode == ForReading ? O_RDONLY | O_CLOEXEC : O_RDWR | O_CREAT | O_CLOEXEC;
+  const int descriptor = ::open(mapped.path.c_str(), flags, 0666);
+  if (descriptor < 0) RaiseRuntimeError(OpenFailure(errno, mode, mapped.path), where);
+  auto fail = [&](int error) {
+    ::close(descriptor);
+    RaiseRuntimeError(error, where);
+  };
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) fail(57);
+  if (S_ISDIR(status.st_mode)) fail(75);
+
+  auto file = std::make_unique<OpenFileRecord>();
+  file->mode = mode;
+  file->descriptor = descriptor;
+  file->identity = file_names::IdentityOfOpen(descriptor, mapped.path);
+  try {
+    file->buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  } catch (const std::bad_alloc&) {
+    fail(7);
+  }
+  if (mode == ForAppending) {
+    const off_t position = AppendPosition(descriptor);
+    if (position < 0) fail(ReadErrorFor(errno));
+    if (position > 0 && ::lseek(descriptor, position, SEEK_SET) < 0) fail(75);
+  } else {
+    posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  openFiles[static_cast<std::size_t>(fileNumber)] = std::move(file);
+}
+
+Text ReadLine(int fileNumber, const Where& where) {
+  OpenFileRecord* const file = FileUnder(fileNumber);
+  if (file == nullptr) RaiseRuntimeError(52, where);
+  if (file->mode != ForReading) RaiseRuntimeError(62, where);
+  if (!DataRemains(*file, where)) RaiseRuntimeError(62, where);
+
+  Text line;
+  bool afterLineFeed = false;  // a CR directly after an LF is kept in the line
+  for (;;) {
+    if (file->position == file->fill && !Refill(*file, where)) {
+      file->dataMayRemain = false;
+      return line;
+    }
+    const char* const start = file->buffer.get() + file->position;
+    const char* const special = FindSpecialByte(start, file->buffer.get() + file->fill);
+    if (special != start) {
+      AddToLine(line, start, static_cast<std::size_t>(special - start), where);
+      afterLineFeed = false;
+    }
+    file->position = static_cast<std::size_t>(special - file->buffer.get());
+    if (file->position == file->fill) continue;
+
+    switch (*special) {
+      case 0:
+        ++file->position;
+        afterLineFeed = false;
+        break;
+      case 10:
+        AddToLine(line, special, 1, where);
+        ++file->position;
+        afterLineFeed = true;
+        break;
+      case 13:
+        ++file->position;
+        if (afterLineFeed) {
+          AddToLine(line, special, 1, where);
+          afterLineFeed = false;
+          break;
+        }
+        if (file->position == file->fill && !Refill(*file, where)) {
+          file->dataMayRemain = false;
+          return line;
+        }
+        if (file->buffer[file->position] == 10) ++file->position;
+        return line;
+      default:  // the end mark: it stays unread and ends the content
+        file->dataMayRemain = false;
+        return line;
+    }
+  }
+}
+
+bool AtEnd(int fileNumber, const Where& where) {
+  OpenFileRecord* const file = FileUnder(fileNumber);
+  if (file == nullptr) RaiseRuntimeError(52, where);
+  if (file->mode != ForReading) RaiseRuntimeError(54, where);
+  return !DataRemains(*file, where);
+}
+
+void WriteLine(int fileNumber, std::string_view text, const Where& where) {
+  OpenFileRecord* const file = FileUnder(fileNumber);
+  if (file == nullptr) RaiseRuntimeError(52, where);
+  if (file->mode != ForAppending) RaiseRuntimeError(54, where);
+  Put(fileNumber, *file, text.data(), text.size(), where);
+  Put(fileNumber, *file, "\r\n", 2, where);
+}
+
+void CloseFile(int fileNumber, const Where& where) {
+  OpenFileRecord* const file = FileUnder(fileNumber);
+  if (file == nullptr) return;
+  if (file->mode == ForAppending) Flush(fileNumber, *file, where);
+  if (const int error = Release(fileNumber); error != 0) RaiseRuntimeError(error, where);
+}
+
+int CloseAllFiles() {
+  int firstError = 0;
+  for (int fileNumber = 1; fileNumber <= limits::kMaxFileNumber; ++fileNumber) {
+    try {
+      CloseFile(fileNumber);
+    } catch (const ProgramEnd& end) {
+      if (firstError == 0) firstError = end.error;
+    }
+  }
+  return firstError;
+}
 
 }  // namespace services

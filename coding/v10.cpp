@@ -1,0 +1,89 @@
+// v1.0 code: every character of a line raised by one fixed offset into a .cod file
+// (menu choice 3), and taken down by it again into a .txt file (menu choice 4).
+#include "app/front_end.h"
+#include "coding/frame.h"
+#include "coding/operations.h"
+#include "services/files.h"
+#include "services/screen.h"
+
+namespace coding {
+
+using namespace services;
+
+namespace {
+
+// 128: every code of 0-127 can be coded, and no coded character is 0, 10, 13 or 26.
+constexpr int kV10Offset = 128;
+
+bool ExtensionIsCod(const Text& enteredName) {
+  if (SameText(RightPart(enteredName, 3), "cod")) return true;
+  PrintLine("");
+  PrintLine("ERROR: Not a valid v1.0 .cod file");
+  PrintText("       Extension is ");
+  PrintText(RightPart(enteredName, 4));
+  PrintLine(" ,should be .cod");
+  PrintLine("");
+  app::ReturnToMenuPause();
+  return false;
+}
+
+}  // namespace
+
+void CodeV10() {
+  const std::optional<Text> enteredName = OperationStart(kCodeV10Title);
+  if (!enteredName) return;
+  const Text outputName = OutputName(*enteredName, ".cod");
+  PrintLine("Opening file..");
+  OpenInput(*enteredName);
+  OpenOutput(outputName);
+  PrintLine("Done");
+  PrintLine("Coding..");
+
+  Text line;
+  Text outputLine;
+  while (!AtEnd(kInputFile)) {
+    line = ReadLine(kInputFile);
+    outputLine = "";
+    for (int i = 1; i <= TextLength(line); ++i) {
+      const int code = CharCodeAt(line, i) + kV10Offset;
+      AppendText(outputLine, CharFromCode(code));
+    }
+    WriteLine(kOutputFile, outputLine);
+  }
+
+  CloseBothFiles();
+  PrintLine("File coded");
+  ReportOutputName("Your coded file is called: ", outputName);
+  FinishOperation(1);
+}
+
+void DecodeV10() {
+  const std::optional<Text> enteredName = OperationStart(kDecodeV10Title);
+  if (!enteredName) return;
+  if (!ExtensionIsCod(*enteredName)) return;
+  const Text outputName = OutputName(*enteredName, ".txt");
+  PrintLine("Opening file..");
+  OpenInput(*enteredName);
+  OpenOutput(outputName);
+  PrintLine("Done");
+  PrintLine("Decoding..");
+
+  Text line;
+  Text outputLine;
+  while (!AtEnd(kInputFile)) {
+    line = ReadLine(kInputFile);
+    outputLine = "";
+    for (int i = 1; i <= TextLength(line); ++i) {
+      const int code = CharCodeAt(line, i) - kV10Offset;
+      AppendText(outputLine, CharFromCode(code));
+    }
+    WriteLine(kOutputFile, outputLine);
+  }
+
+  CloseBothFiles();
+  PrintLine("File decoded");
+  ReportOutputName("Your decoded file is called: ", outputName);
+  FinishOperation(1);
+}
+
+}  // namespace coding

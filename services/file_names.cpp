@@ -1,0 +1,153 @@
+// The name rules of the file service on this host.
+#include "services/file_names.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace services::file_names {
+namespace {
+
+constexpr std::size_t kMaxPathLength = 4095;  // the host's PATH_MAX less the terminating zero
+constexpr std::size_t kMaxPartLength = 255;   // the host's NAME_MAX
+constexpr std::string_view kRefusedCharacters = "\"+,;<=>[]|*?";
+constexpr std::array<std::string_view, 8> kDevices = {"KYBD", "SCRN", "CONS", "COM1",
+                                                      "COM2", "LPT1", "LPT2", "LPT3"};
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool NamesDevice(std::string_view name) {
+  if (name.size() < 5 || name[4] != ':') return false;
+  for (const std::string_view device : kDevices) {
+    bool same = true;
+    for (std::size_t i = 0; i < 4; ++i) same = same && Upper(name[i]) == device[i];
+    if (same) return true;
+  }
+  return false;
+}
+
+// "." and ".." are the current and the parent directory; any other part beginning with a dot,
+// and any part with two dots in a row, is refused.
+bool PartAllowed(std::string_view part) {
+  if (part.size() > kMaxPartLength) return false;
+  if (part == "." || part == "..") return true;
+  if (!part.empty() && part.front() == '.') return false;
+  return part.find("..") == std::string_view::npos;
+}
+
+bool PartsAllowed(std::string_view path) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || IsSeparator(path[i])) {
+      if (!PartAllowed(path.substr(start, i - start))) return false;
+      start = i + 1;
+    }
+  }
+  return true;
+}
+
+std::string Resolved(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return (slash == 0 || slash == std::string::npos) ? std::string("/") : path.substr(0, slash);
+}
+
+// The absolute path with symbolic links followed for the part of it that exists, and "." and
+// ".." resolved by name beyond that.
+std::string CanonicalPath(const std::string& path) {
+  std::string absolute = path;
+  if (absolute.empty() || absolute.front() != '/') {
+    char directory[PATH_MAX];
+    if (getcwd(directory, sizeof directory) == nullptr) return path;
+    absolute = std::string(directory) + "/" + path;
+  }
+  if (std::string whole = Resolved(absolute); !whole.empty()) return whole;
+
+  std::string result = "/";
+  bool existing = true;
+  std::size_t start = 1;
+  for (std::size_t i = 1; i <= absolute.size(); ++i) {
+    if (i < absolute.size() && absolute[i] != '/') continue;
+    const std::string part = absolute.substr(start, i - start);
+    start = i + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      result = ParentOf(result);
+      continue;
+    }
+    std::string next = result == "/" ? "/" + part : result + "/" + part;
+    if (existing) {
+      if (std::string resolved = Resolved(next); !resolved.empty()) {
+        next = resolved;
+      } else {
+        existing = false;
+      }
+    }
+    result = next;
+  }
+  return result;
+}
+
+}  // namespace
+
+MappedName MapFileName(std::string_view name) {
+  if (name.empty()) return {NameKind::empty, {}};
+  if (NamesDevice(name)) return {NameKind::device, {}};
+  if (name.size() > kMaxPathLength) return {NameKind::refused, {}};
+
+  const bool drive = name.size() >= 2 && IsLetter(name[0]) && name[1] == ':';
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto code = static_cast<unsigned char>(name[i]);
+    if (code < 32 || kRefusedCharacters.find(name[i]) != std::string_view::npos) return {NameKind::refused, {}};
+    if (name[i] == ':' && !(drive && i == 1)) return {NameKind::refused, {}};
+  }
+  if (!PartsAllowed(drive ? name.substr(2) : name)) return {NameKind::refused, {}};
+  if (drive) return {NameKind::drive, {}};
+
+  std::string path(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return {NameKind::hostPath, path};
+}
+
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity identity;
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) {
+    identity.exists = true;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+  }
+  identity.canonicalPath = CanonicalPath(path);
+  return identity;
+}
+
+FileIdentity IdentityOfOpen(int descriptor, const std::string& path) {
+  FileIdentity identity;
+  struct stat status {};
+  if (fstat(descriptor, &status) == 0) {
+    identity.exists = true;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+  }
+  identity.canonicalPath = CanonicalPath(path);
+  return identity;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
+  return a.canonicalPath == b.canonicalPath;
+}
+
+}  // namespace services::file_names

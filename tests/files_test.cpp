@@ -1,0 +1,369 @@
+// The file service: the reading rules byte by byte, the append position, the name rules of this
+// host and the error numbers of host failures.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "services/files.h"
+
+namespace {
+
+using namespace services;
+using namespace std::string_literals;
+
+// The error number the call raises, 0 when it raises none.
+template <class Call>
+int ErrorOf(Call&& call) {
+  try {
+    call();
+  } catch (const ProgramEnd& end) {
+    return end.error;
+  }
+  return 0;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> ReadAllLines(const std::string& path) {
+  OpenFile(path, 1, ForReading);
+  std::vector<std::string> lines;
+  while (!AtEnd(1)) lines.push_back(ReadLine(1));
+  EXPECT_EQ(ErrorOf([] { ReadLine(1); }), 62) << "a read past the last line";
+  CloseFile(1);
+  return lines;
+}
+
+// Every test runs in a fresh directory of its own, with no file open.
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zovavere-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
+  }
+  void TearDown() override {
+    CloseAllFiles();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+  std::filesystem::path directory_;
+  std::filesystem::path previous_;
+};
+
+struct ReadingCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST_F(Files, ReadsLinesByTheByteRules) {
+  std::string everyOrdinaryCode;
+  for (int code = 1; code < 256; ++code) {
+    if (code != 10 && code != 13 && code != 26) everyOrdinaryCode += static_cast<char>(code);
+  }
+  const ReadingCase cases[] = {
+      {"CR LF ends a line", "one\r\ntwo\r\n", {"one", "two"}},
+      {"CR alone ends a line", "a\rb", {"a", "b"}},
+      {"a last line without a line end", "a\r\nlast", {"a", "last"}},
+      {"LF is stored, never a line end", "a\nb\r\n", {"a\nb"}},
+      {"LF-only lines are one line", "a\nb\nc\n", {"a\nb\nc\n"}},
+      {"a CR directly after LFs is stored", "a\n\rb\r\n", {"a\n\rb"}},
+      {"a further CR ends the line", "a\n\n\r\rb", {"a\n\n\r", "b"}},
+      {"a dropped 0 between LF and CR", "a\n\0\rb"s, {"a\n", "b"}},
+      {"0 is dropped", "a\0b\r\n"s, {"ab"}},
+      {"26 ends the content", "a\x1a" "b\r\nc\r\n", {"a"}},
+      {"26 right after CR", "a\r\x1a" "b", {"a"}},
+      {"26 after CR LF", "a\r\n\x1a\r\n", {"a"}},
+      {"26 first", "\x1a" "abc\r\n", {}},
+      {"an empty file", "", {}},
+      {"CR CR LF gives an empty line", "a\r\r\nb", {"a", "", "b"}},
+      {"empty lines", "\r\n\r\n", {"", ""}},
+      {"a CR followed by other text", "a\rx\r\n", {"a", "x"}},
+      {"every other code is stored", everyOrdinaryCode + "\r\n", {everyOrdinaryCode}},
+  };
+  for (const ReadingCase& test : cases) {
+    WriteBytes("in.txt", test.bytes);
+    EXPECT_EQ(ReadAllLines("in.txt"), test.lines) << test.what;
+  }
+}
+
+TEST_F(Files, LineEndsAcrossTheBufferBoundary) {
+  // Two lines of 32,765 characters fill the buffer to two bytes short of its end.
+  const std::string filler = std::string(32765, 'y') + "\r\n";
+  const std::size_t fillerSize = limits::kFileBufferSize - 2;
+  std::string lead;
+  while (lead.size() < fillerSize) lead += filler;
+  lead.resize(fillerSize);
+  ASSERT_EQ(lead.substr(lead.size() - 2), "\r\n");
+  const std::vector<std::string> fillerLines(lead.size() / filler.size(), filler.substr(0, 32765));
+
+  // "a" at the buffer's last byte but one, then CR as its last byte: the LF is the next buffer's first.
+  WriteBytes("in.txt", lead + "a\r\nb");
+  std::vector<std::string> expected = fillerLines;
+  expected.insert(expected.end(), {"a", "b"});
+  EXPECT_EQ(ReadAllLines("in.txt"), expected);
+
+  // LF as the buffer's last byte, and the CR that follows it first in the next.
+  WriteBytes("in.txt", lead + "a\n\rb");
+  expected = fillerLines;
+  expected.push_back("a\n\rb");
+  EXPECT_EQ(ReadAllLines("in.txt"), expected);
+}
+
+TEST_F(Files, LinesUpTo32767CharactersComeBackWholeLongerOnesRaise5) {
+  const std::string longest(32767, 'x');
+  WriteBytes("in.txt", longest + "\r\n" + longest + "z\r\n");
+  OpenFile("in.txt", 1, ForReading);
+  EXPECT_EQ(ReadLine(1), longest);
+  EXPECT_EQ(ErrorOf([] { ReadLine(1); }), 5);
+}
+
+TEST_F(Files, AppendingWritesCrLfAfterTheLastLineOrAtTheEndMark) {
+  // A new file is created; a second opening adds after what the first wrote.
+  for (const char* pair : {"first", "second"}) {
+    OpenFile("out.txt", 2, ForAppending);
+    WriteLine(2, std::string(pair) + " 1");
+    WriteLine(2, std::string(pair) + " 2");
+    CloseFile(2);
+  }
+  EXPECT_EQ(ReadBytes("out.txt"), "first 1\r\nfirst 2\r\nsecond 1\r\nsecond 2\r\n");
+
+  struct AppendCase {
+    const char* what;
+    std::string before;
+    std::string after;  // once "xyz" is written
+  };
+  const std::string farMark = "\x1a" + std::string(200, 'z');
+  const AppendCase cases[] = {
+      {"an empty file", "", "xyz\r\n"},
+      {"a file ending in 26", "abc\x1a", "abcxyz\r\n"},
+      {"26 among the last 128: never shortened", "abc\x1a" "DEFGHIJ", "abcxyz\r\nHIJ"},
+      {"the first 26 among them", "ab\x1a\x1a\x1a", "abxyz\r\n"},
+      {"26 further back than 128 bytes", farMark, farMark + "xyz\r\n"},
+  };
+  for (const AppendCase& test : cases) {
+    WriteBytes("out.txt", test.before);
+    OpenFile("out.txt", 2, ForAppending);
+    WriteLine(2, "xyz");
+    CloseFile(2);
+    EXPECT_EQ(ReadBytes("out.txt"), test.after) << test.what;
+  }
+}
+
+TEST_F(Files, WritesEveryCodeUnchangedAndBuffersThroughLargeFiles) {
+  std::string everyCode;
+  for (int code = 0; code < 256; ++code) everyCode += static_cast<char>(code);
+  OpenFile("out.txt", 2, ForAppending);
+  std::string expected;
+  for (int line = 0; line < 1000; ++line) {
+    WriteLine(2, everyCode);
+    expected += everyCode + "\r\n";
+  }
+  CloseFile(2);
+  EXPECT_EQ(ReadBytes("out.txt"), expected);
+  // Read back, the 13, 10, 26 and 0 in it give other lines than were written.
+  EXPECT_EQ(ReadAllLines("out.txt"), (std::vector<std::string>{everyCode.substr(1, 12), everyCode.substr(14, 12)}));
+}
+
+TEST_F(Files, NameRulesOfThisHost) {
+  std::filesystem::create_directory("sub");
+  WriteBytes("plain", "");
+  // Parts of one letter: "p/p/.../p".
+  auto pathOfLength = [](std::size_t length) {
+    std::string path;
+    while (path.size() < length) path += path.size() % 2 == 0 ? 'p' : '/';
+    return path;
+  };
+  struct NameCase {
+    std::string name;
+    int error;
+  };
+  const NameCase cases[] = {
+      {"", 52},
+      {"lpt1:x", 68},
+      {"KYBD:", 68},
+      {"Com2:report", 68},
+      {"cons:", 68},
+      {"lpt1", 0},
+      {"report.v2.txt", 0},
+      {"a-name-far-longer-than-eight.text", 0},
+      {"sub\\back.txt", 0},
+      {"sub/../up.txt", 0},
+      {"./dot.txt", 0},
+      {std::string(255, 'n'), 0},
+      {std::string(256, 'n'), 64},
+      {pathOfLength(4096), 64},
+      {pathOfLength(4095), 76},
+      {"a*b", 64},
+      {"a?b", 64},
+      {"a\"b", 64},
+      {"a+b", 64},
+      {"a,b", 64},
+      {"a;b", 64},
+      {"a<b", 64},
+      {"a=b", 64},
+      {"a>b", 64},
+      {"a[b", 64},
+      {"a]b", 64},
+      {"a|b", 64},
+      {"ab:c", 64},
+      {"a\tb", 64},
+      {"notes..cod", 64},
+      {"sub..x/y", 64},
+      {".cod", 64},
+      {"..x", 64},
+      {"...", 64},
+      {"sub/.hidden", 64},
+      {"c:file.txt", 76},
+      {"C:\\file.txt", 76},
+      {"c:a*b", 64},
+      {"missing/file.txt", 76},
+      {"plain/file.txt", 76},
+      {"sub", 75},
+      {"sub/", 75},
+  };
+  for (const NameCase& test : cases) {
+    EXPECT_EQ(ErrorOf([&] { OpenFile(test.name, 2, ForAppending); }), test.error) << '"' << test.name << '"';
+    CloseFile(2);
+  }
+  EXPECT_TRUE(std::filesystem::exists("sub/back.txt"));
+  EXPECT_TRUE(std::filesystem::exists("up.txt"));
+
+  // Letter case is kept and matters.
+  OpenFile("Case.txt", 2, ForAppending);
+  WriteLine(2, "upper");
+  CloseFile(2);
+  OpenFile("case.txt", 2, ForAppending);
+  WriteLine(2, "lower");
+  CloseFile(2);
+  EXPECT_EQ(ReadBytes("Case.txt"), "upper\r\n");
+  EXPECT_EQ(ReadBytes("case.txt"), "lower\r\n");
+}
+
+TEST_F(Files, FileNumbersAreCheckedAfterTheNameAndBeforeTheHost) {
+  struct NumberCase {
+    std::string name;
+    int number;
+    int error;
+  };
+  const NumberCase cases[] = {
+      {"new.txt", 0, 52}, {"new.txt", 256, 52}, {"new.txt", -1, 5}, {"lpt1:", 0, 52},
+      {"a*b", 0, 64},     {"c:x", 0, 52},       {"", 0, 52},
+  };
+  for (const NumberCase& test : cases) {
+    EXPECT_EQ(ErrorOf([&] { OpenFile(test.name, test.number, ForAppending); }), test.error)
+        << test.name << " as " << test.number;
+  }
+  EXPECT_FALSE(std::filesystem::exists("new.txt"));
+
+  WriteBytes("in.txt", "a\r\n");
+  OpenFile("in.txt", 1, ForReading);
+  EXPECT_EQ(ErrorOf([] { OpenFile("other.txt", 1, ForAppending); }), 55);
+  EXPECT_EQ(ErrorOf([] { OpenFile("lpt1:", 1, ForAppending); }), 55);
+}
+
+TEST_F(Files, HostFailuresGiveTheirErrorNumbers) {
+  std::filesystem::create_directory("sub");
+  EXPECT_EQ(ErrorOf([] { OpenFile("missing.txt", 1, ForReading); }), 53);
+  EXPECT_EQ(ErrorOf([] { OpenFile("missing/in.txt", 1, ForReading); }), 76);
+  EXPECT_EQ(ErrorOf([] { OpenFile("missing/out.txt", 2, ForAppending); }), 76);
+  EXPECT_EQ(ErrorOf([] { OpenFile("sub", 1, ForReading); }), 75);
+}
+
+// Sets or clears the immutable attribute, which refuses writing even to root.
+bool SetImmutable(const char* path, bool on) {
+  const int descriptor = open(path, O_RDONLY);
+  int flags = 0;
+  bool done = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  done = done && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+  close(descriptor);
+  return done;
+}
+
+// A read-only file: its permission bits, and for root (whom those do not stop) the immutable
+// attribute as well.
+TEST_F(Files, ReadOnlyFileCannotBeAppendedTo) {
+  WriteBytes("locked.txt", "kept\r\n");
+  chmod("locked.txt", 0444);
+  const bool immutable = geteuid() == 0 && SetImmutable("locked.txt", true);
+  if (geteuid() == 0 && !immutable) GTEST_SKIP() << "root, and this file system has no immutable files";
+  EXPECT_EQ(ErrorOf([] { OpenFile("locked.txt", 2, ForAppending); }), 75);
+  EXPECT_EQ(ReadAllLines("locked.txt"), std::vector<std::string>{"kept"});
+  if (immutable) SetImmutable("locked.txt", false);
+}
+
+TEST_F(Files, TwoNamesOfOneFileAreTheSameForAppending) {
+  std::filesystem::create_directory("sub");
+  WriteBytes("in.txt", "a\r\n");
+  std::filesystem::create_symlink("in.txt", "link.txt");
+  OpenFile("in.txt", 1, ForReading);
+  for (const char* name : {"in.txt", "./in.txt", "sub/../in.txt", "sub\\..\\in.txt", "link.txt"}) {
+    EXPECT_EQ(ErrorOf([&] { OpenFile(name, 2, ForAppending); }), 55) << name;
+  }
+  // Reading the same file under a second number is allowed.
+  EXPECT_EQ(ErrorOf([] { OpenFile("link.txt", 3, ForReading); }), 0);
+  EXPECT_EQ(ReadLine(3), "a");
+
+  // A file no longer there is compared by its path.
+  OpenFile("gone.txt", 4, ForAppending);
+  std::filesystem::remove("gone.txt");
+  EXPECT_EQ(ErrorOf([] { OpenFile("sub/../gone.txt", 5, ForAppending); }), 55);
+  EXPECT_EQ(ErrorOf([] { OpenFile("other.txt", 5, ForAppending); }), 0);
+}
+
+TEST_F(Files, FullDiskClosesTheFileThenRaises61) {
+  OpenFile("/dev/full", 2, ForAppending);
+  WriteLine(2, "buffered");
+  EXPECT_EQ(ErrorOf([] { CloseFile(2); }), 61);
+  EXPECT_EQ(ErrorOf([] { WriteLine(2, "x"); }), 52) << "the number is free again";
+
+  // A line that overflows the buffer meets the full disk while being written.
+  OpenFile("/dev/full", 2, ForAppending);
+  EXPECT_EQ(ErrorOf([] { WriteLine(2, std::string(32767, 'x')); WriteLine(2, std::string(32767, 'x')); }), 61);
+  EXPECT_EQ(ErrorOf([] { CloseFile(2); }), 0);
+
+  // At the program's end every file is closed; the first error is the one returned.
+  OpenFile("good.txt", 1, ForAppending);
+  WriteLine(1, "kept");
+  OpenFile("/dev/full", 2, ForAppending);
+  WriteLine(2, "lost");
+  EXPECT_EQ(CloseAllFiles(), 61);
+  EXPECT_EQ(ReadBytes("good.txt"), "kept\r\n");
+}
+
+TEST_F(Files, WrongModesAndNumbers) {
+  WriteBytes("in.txt", "a\r\n");
+  OpenFile("in.txt", 1, ForReading);
+  OpenFile("out.txt", 2, ForAppending);
+  EXPECT_EQ(ErrorOf([] { ReadLine(2); }), 62);
+  EXPECT_EQ(ErrorOf([] { AtEnd(2); }), 54);
+  EXPECT_EQ(ErrorOf([] { WriteLine(1, "x"); }), 54);
+  for (const int number : {3, 0, 256}) {
+    EXPECT_EQ(ErrorOf([&] { ReadLine(number); }), 52) << number;
+    EXPECT_EQ(ErrorOf([&] { AtEnd(number); }), 52) << number;
+    EXPECT_EQ(ErrorOf([&] { WriteLine(number, "x"); }), 52) << number;
+    EXPECT_EQ(ErrorOf([&] { CloseFile(number); }), 0) << number;
+  }
+}
+
+}  // namespace
