@@ -6,20 +6,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "services/files.h"
+#include "tests/temp_directory.h"
 
 namespace {
 
 using namespace services;
 using namespace std::string_literals;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
 
 // The error number the call raises, 0 when it raises none.
 template <class Call>
@@ -32,15 +32,6 @@ int ErrorOf(Call&& call) {
   return 0;
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> ReadAllLines(const std::string& path) {
   OpenFile(path, 1, ForReading);
   std::vector<std::string> lines;
@@ -51,23 +42,7 @@ std::vector<std::string> ReadAllLines(const std::string& path) {
 }
 
 // Every test runs in a fresh directory of its own, with no file open.
-class Files : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zovavere-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-  }
-  void TearDown() override {
-    CloseAllFiles();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
-};
+using Files = testing_support::InTemporaryDirectory;
 
 struct ReadingCase {
   const char* what;
