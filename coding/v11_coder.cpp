@@ -2,6 +2,7 @@
 // own, written to a .c11 file as a count line (length × difference) and the coded line.
 #include "coding/frame.h"
 #include "coding/operations.h"
+#include "coding/shift.h"
 #include "services/files.h"
 #include "services/numbers.h"
 #include "services/screen.h"
@@ -25,14 +26,14 @@ constexpr int kEndMark = 26;
 class UsableDifferences {
  public:
   explicit UsableDifferences(const Text& line) {
-    int highestCode = 0;
-    std::uint32_t lowCodes = 0;  // bit c: the line holds code c, for c below 26
+    const CodeRange range = RangeOf(line);
+    largest_ = kLargestCode - range.highest;
+    if (range.lowest >= kEndMark) return;  // ordinary text: no code below 26
+    std::uint32_t lowCodes = 0;            // bit c: the line holds code c, for c below 26
     for (int i = 1; i <= TextLength(line); ++i) {
       const int code = CharCodeAt(line, i);
-      if (code > highestCode) highestCode = code;
       if (code < kEndMark) lowCodes |= 1u << code;
     }
-    largest_ = kLargestCode - highestCode;
     for (int code = 0; code < kEndMark; ++code) {
       if ((lowCodes >> code & 1) == 0) continue;
       for (const int target : {kLineFeed, kCarriageReturn, kEndMark}) {
@@ -95,10 +96,7 @@ void CodeV11() {
     line = ReadLine(kInputFile);
     const number difference = DifferenceFor(line);
     outputLine = "";
-    for (int i = 1; i <= TextLength(line); ++i) {
-      const int code = CharCodeAt(line, i) + RoundToInteger(difference);
-      AppendText(outputLine, CharFromCode(code));
-    }
+    AppendShifted(outputLine, line, RoundToInteger(difference));
     PrintText("Line ");
     PrintNumber(lineNumber);
     PrintText(" difference = ");

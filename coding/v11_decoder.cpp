@@ -1,8 +1,11 @@
 // The v1.1 decoder (menu choice 2): a .c11 file back to text, each line lowered by the
 // difference its count line and its length give, into a file named by the extension line.
+#include <cmath>
+
 #include "app/front_end.h"
 #include "coding/frame.h"
 #include "coding/operations.h"
+#include "coding/shift.h"
 #include "services/files.h"
 #include "services/graphics.h"
 #include "services/numbers.h"
@@ -24,6 +27,23 @@ bool ValidExtensionLine(const Text& line) {
 // Where a count line should be, a line that starts with a dot is the extension line of the
 // next coding in the same file (a count line starts with a blank or a minus sign).
 bool StartsNextCoding(const Text& line) { return SameText(LeftPart(line, 1), "."); }
+
+// Every character lowered by the difference: code - difference rounded to a number, then to the
+// nearest whole number, then CharFromCode. A whole difference of moderate size (every one the
+// coder writes) leaves each value exact and whole and within 16 bits, so the line is shifted at
+// once with the same result and the same error 5.
+constexpr double kLargestWholeShift = 32000;
+
+void AppendDecoded(Text& outputLine, const Text& codedLine, double difference) {
+  if (difference == Floor(difference) && std::fabs(difference) <= kLargestWholeShift) {
+    AppendShifted(outputLine, codedLine, -static_cast<int>(difference));
+    return;
+  }
+  for (int i = 1; i <= TextLength(codedLine); ++i) {
+    const number value = StoreNumber(CharCodeAt(codedLine, i) - difference);
+    AppendText(outputLine, CharFromCode(RoundToInteger(value)));
+  }
+}
 
 void NotValidFile() {
   PrintLine("ERROR: Not a valid v1.1 .c11 file");
@@ -73,10 +93,7 @@ void DecodeV11() {
     outputLine = "";
     if (TextLength(codedLine) > 0) {
       const double difference = TextToNumber(countLine) / TextLength(codedLine);
-      for (int i = 1; i <= TextLength(codedLine); ++i) {
-        const number value = StoreNumber(CharCodeAt(codedLine, i) - difference);
-        AppendText(outputLine, CharFromCode(RoundToInteger(value)));
-      }
+      AppendDecoded(outputLine, codedLine, difference);
     }
     WriteLine(kOutputFile, outputLine);
   }
