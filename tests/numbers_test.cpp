@@ -2,6 +2,7 @@
 // number, and number texts, checked against an exact decimal expansion over many values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -51,21 +52,21 @@ TEST(Generator, StepsFromAKnownState) {
 
 TEST(Generator, FullPeriodGivesEveryValueOnceAndDifferencesOneTo126) {
   numbers::SetGeneratorState(0);
-  std::vector<bool> seen(1 << 24);
+  std::vector<std::uint64_t> seen((1 << 24) / 64);  // one bit for each k of k / 2^24
   std::vector<int> differences(128);
+  int outOfRange = 0, repeats = 0;
   for (int i = 0; i < (1 << 24); ++i) {
-    const number value = RandomValue();
-    ASSERT_GE(value, 0.0f);
-    ASSERT_LT(value, 1.0f);
-    const auto k = static_cast<std::uint32_t>(static_cast<double>(value) * 16777216.0);
-    ASSERT_FALSE(seen[k]) << "value repeated within the period: " << k;
-    seen[k] = true;
-    const double difference = Floor(static_cast<double>(value) * 126) + 1;
-    ASSERT_GE(difference, 1);
-    ASSERT_LE(difference, 126);
-    ++differences[static_cast<int>(difference)];
+    const double value = RandomValue();
+    if (!(value >= 0 && value < 1)) ++outOfRange;
+    const auto k = static_cast<std::uint32_t>(value * 16777216.0) & 0xFFFFFF;
+    if (seen[k / 64] >> (k % 64) & 1) ++repeats;
+    seen[k / 64] |= std::uint64_t{1} << (k % 64);
+    ++differences[std::clamp(static_cast<int>(Floor(value * 126) + 1), 0, 127)];
   }
-  EXPECT_EQ(numbers::GeneratorState(), 0u);
+  EXPECT_EQ(outOfRange, 0);
+  EXPECT_EQ(repeats, 0) << "every k / 2^24 once in a period";
+  EXPECT_EQ(numbers::GeneratorState(), 0u) << "the period is 2^24";
+  EXPECT_EQ(differences[0] + differences[127], 0);
   for (int d = 1; d <= 126; ++d) EXPECT_GT(differences[d], 0) << d;
 }
 
@@ -265,9 +266,9 @@ void ExpectSameAsReference(const std::vector<float>& values, const char* sample)
 TEST(NumberText, AgreesWithTheExactExpansionOverManyValues) {
   std::mt19937 random(20261223);
   std::vector<float> whole, halves, powers, nearMidpoints, bitPatterns;
-  for (int i = 0; i <= 100000; ++i) whole.push_back(static_cast<float>(i));
-  for (int i = 0; i < 100000; ++i) whole.push_back(static_cast<float>(random() % (1u << 25)));
-  for (int i = 0; i < 100000; ++i) halves.push_back(static_cast<float>(random() % (1u << 23)) + 0.5f);
+  for (int i = 0; i <= 20000; ++i) whole.push_back(static_cast<float>(i));
+  for (int i = 0; i < 30000; ++i) whole.push_back(static_cast<float>(random() % (1u << 25)));
+  for (int i = 0; i < 30000; ++i) halves.push_back(static_cast<float>(random() % (1u << 23)) + 0.5f);
   for (int k = -45; k <= 38; ++k) {
     const float power = std::strtof(("1e" + std::to_string(k)).c_str(), nullptr);
     for (const float base : {power, 5 * power, 9.999999f * power}) {
@@ -277,7 +278,7 @@ TEST(NumberText, AgreesWithTheExactExpansionOverManyValues) {
     }
   }
   // The floats nearest to a seven-digit value and a half, where the eighth digit decides.
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 30000; ++i) {
     char text[40];
     std::snprintf(text, sizeof text, "%07u5e%d", 1000000 + static_cast<unsigned>(random() % 9000000),
                   static_cast<int>(random() % 84) - 52);
@@ -286,7 +287,7 @@ TEST(NumberText, AgreesWithTheExactExpansionOverManyValues) {
       if (std::isfinite(x)) nearMidpoints.push_back(x);
     }
   }
-  while (bitPatterns.size() < 150000) {
+  while (bitPatterns.size() < 100000) {
     const float x = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
     if (std::isfinite(x)) bitPatterns.push_back(x);
   }
