@@ -17,10 +17,9 @@ namespace {
 
 // Scan codes of the keys that give no character.
 enum Scan : std::uint8_t {
-  kShiftTab = 15, kF1 = 59, kF10 = 68, kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75,
-  kRight = 77, kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83,
-  kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPageDown = 118, kCtrlHome = 119,
-  kF11 = 133, kF12 = 134,
+  kShiftTab = 15, kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
+  kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83, kCtrlLeft = 115, kCtrlRight = 116,
+  kCtrlEnd = 117, kCtrlPageDown = 118, kCtrlHome = 119,
 };
 
 constexpr std::uint8_t kOverwriteMark = 219;  // full block
@@ -112,7 +111,7 @@ class LineEditor {
       case 9: tab(); break;                              // Tab, Ctrl+I
       case 20: toggleFunctionKeyLine(); break;           // Ctrl+T
       case 7: case 12: Beep(); break;                    // Ctrl+G, Ctrl+L
-      default: break;                                    // Ctrl+J and the rest: nothing
+      default: break;                                    // Ctrl+J, 28-31: nothing
     }
     return Outcome::editing;
   }
@@ -134,7 +133,7 @@ class LineEditor {
         break;
       default:
         if (IsAltKey(scan)) Beep();
-        break;  // F1-F12 and the rest: nothing
+        break;  // F1-F12, Ctrl+PgUp and the rest: nothing
     }
     return Outcome::editing;
   }

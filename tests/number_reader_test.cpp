@@ -1,0 +1,147 @@
+// The number reader and TextToNumber: decimal forms with blanks inside, &H/&O whole numbers,
+// exponents, 18 significant digits, overflow and the type marks.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdlib>
+#include <string>
+
+#include "services/number_reader.h"
+#include "services/numbers.h"
+
+namespace {
+
+using namespace services;
+
+struct Case {
+  std::string text;
+  double value;
+  int error;              // 0: no error
+  std::size_t end = 999;  // 999: not checked
+};
+
+// The reader's value and end, or the error it raised.
+struct Outcome {
+  NumberReading reading;
+  int error = 0;
+};
+
+Outcome Read(const std::string& text) {
+  try {
+    return {ReadNumber(text), 0};
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.reason, EndReason::runtimeError);
+    return {{}, end.error};
+  }
+}
+
+TEST(NumberReader, TableOfForms) {
+  const Case cases[] = {
+      // No digits at all give 0.
+      {"", 0, 0, 0},
+      {"abc", 0, 0, 0},
+      {"-", 0, 0, 1},
+      {".", 0, 0, 1},
+      {"   ", 0, 0, 3},
+      // Decimal forms, blanks ignored inside, letters of either case.
+      {"12abc", 12, 0, 2},
+      {" \t\n42", 42, 0},
+      {"1 2 3", 123, 0},
+      {"- 1 . 5 e 2", -150, 0},
+      {"+7", 7, 0},
+      {"0000012", 12, 0},
+      {"-.25", -0.25, 0},
+      {"1e3", 1000, 0},
+      {"1D3", 1000, 0},
+      {"1d-2", 0.01, 0},
+      {"1E", 1, 0, 2},
+      {"1E+", 1, 0, 3},
+      {".5.5", 0.5, 0, 2},
+      {"5,1", 5, 0, 1},
+      {"1E5E", 100000, 0, 3},
+      {"12\r\n3", 123, 0},
+      // Other bases: no blanks after the ampersand's number.
+      {"&H1F", 31, 0, 4},
+      {"&h1f", 31, 0},
+      {"&HFFFF", -1, 0},
+      {"&H8000", -32768, 0},
+      {"&H7FFF", 32767, 0},
+      {"&H10000", 65536, 0},
+      {"&HFFFFFFFF", -1, 0},
+      {"&H80000000", -2147483648.0, 0},
+      {"&H100000000", 0, 6},
+      {"&O17", 15, 0, 4},
+      {"&17", 15, 0, 3},
+      {"&o", 0, 0, 2},
+      {"&8", 0, 0, 1},
+      {"&H 1F", 0, 0, 2},
+      {"&HG", 0, 0, 2},
+      // Overflow beyond the double range; an underflow is no error.
+      {"1E999", 0, 6},
+      {"-1E999", 0, 6},
+      {"1.8E308", 0, 6},
+      {"1E-999", 0, 0},
+      {"0E999", 0, 0},
+      {"0.0000000000000000000000000001E-300", 0, 0},
+      // Type marks.
+      {"1.5!", 1.5, 0, 4},
+      {"1.5#", 1.5, 0, 4},
+      {"1.5%", 0, 13},
+      {"1E2%", 0, 13},
+      {"32767%", 32767, 0, 6},
+      {"-32768%", -32768, 0},
+      {"32768%", 0, 13},
+      {"5 %", 5, 0, 3},
+      {"2147483647&", 2147483647.0, 0, 11},
+      {"-2147483648&", -2147483648.0, 0},
+      {"2147483648&", 0, 13},
+      {"1.5&", 0, 13},
+      {"&HFFFF%", -1, 0, 7},
+      {"&H10000%", 0, 13},
+      {"%", 0, 0, 0},
+      {"12$", 12, 0, 2},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Read(c.text);
+    EXPECT_EQ(outcome.error, c.error) << '"' << c.text << '"';
+    if (c.error != 0) continue;
+    EXPECT_EQ(outcome.reading.value, c.value) << '"' << c.text << '"';
+    if (c.end != 999) {
+      EXPECT_EQ(outcome.reading.end, c.end) << '"' << c.text << '"';
+    }
+  }
+}
+
+TEST(NumberReader, RoundsToDoubleFromTheFirstEighteenSignificantDigits) {
+  // 72057594037927944 lies halfway between the doubles 2^56 and 2^56 + 16. A 19th digit is
+  // not looked at, so the reading is that tie and goes to the even double, 2^56.
+  EXPECT_EQ(Read("72057594037927944.01").reading.value, 72057594037927936.0);
+  // The 18th digit still counts and lifts the value above the tie.
+  EXPECT_EQ(Read("72057594037927944.1").reading.value, 72057594037927952.0);
+  // Digits beyond the 18th count as zeros but keep the magnitude.
+  EXPECT_EQ(Read("1234567890123456789012").reading.value, std::strtod("123456789012345678e4", nullptr));
+  EXPECT_EQ(Read("0.000000000000000000001234").reading.value, std::strtod("1.234e-21", nullptr));
+  EXPECT_EQ(Read("0.1").reading.value, 0.1);
+  EXPECT_EQ(Read("1.7976931348623157E308").reading.value, DBL_MAX);
+  // A very long run of digits is no danger: it only sets the magnitude.
+  EXPECT_EQ(Read(std::string(400, '9')).error, 6);
+  EXPECT_EQ(Read("." + std::string(400, '0') + "1").reading.value, 0.0);
+}
+
+TEST(TextToNumber, ReadsTheStartOfTheTextAndReportsReaderFailures) {
+  EXPECT_EQ(TextToNumber(" 4128254"), 4128254.0);  // a count line as the coder writes it
+  EXPECT_EQ(TextToNumber("12abc"), 12.0);
+  EXPECT_EQ(TextToNumber(""), 0.0);
+  const auto errorOf = [](std::string_view text) {
+    try {
+      TextToNumber(text);
+    } catch (const ProgramEnd& end) {
+      return end.error;
+    }
+    return 0;
+  };
+  EXPECT_EQ(errorOf("1E999"), 6);
+  EXPECT_EQ(errorOf("1.5%"), 13);
+}
+
+}  // namespace
