@@ -15,7 +15,7 @@ namespace {
 // 128: every code of 0-127 can be coded, and no coded character is 0, 10, 13 or 26.
 constexpr int kV10Offset = 128;
 
-bool ExtensionIsCod(const Text& enteredName) {
+bool PassesExtensionCheck(const Text& enteredName) {
   if (SameText(RightPart(enteredName, 3), "cod")) return true;
   PrintLine("");
   PrintLine("ERROR: Not a valid v1.0 .cod file");
@@ -40,7 +40,7 @@ void CodeV10() {
   PrintLine("Coding..");
 
   Text line;
-  Text outputLine;
+  TextBuilder outputLine;
   while (!AtEnd(kInputFile)) {
     line = ReadLine(kInputFile);
     outputLine = "";
@@ -60,7 +60,7 @@ void CodeV10() {
 void DecodeV10() {
   const std::optional<Text> enteredName = OperationStart(kDecodeV10Title);
   if (!enteredName) return;
-  if (!ExtensionIsCod(*enteredName)) return;
+  if (!PassesExtensionCheck(*enteredName)) return;
   const Text outputName = OutputName(*enteredName, ".txt");
   PrintLine("Opening file..");
   OpenInput(*enteredName);
@@ -69,7 +69,7 @@ void DecodeV10() {
   PrintLine("Decoding..");
 
   Text line;
-  Text outputLine;
+  TextBuilder outputLine;
   while (!AtEnd(kInputFile)) {
     line = ReadLine(kInputFile);
     outputLine = "";

@@ -194,7 +194,7 @@ inline const char* FindSpecialByte(const char* from, const char* to) {
   return from;
 }
 
-void AddToLine(Text& line, const char* bytes, std::size_t count, const Where& where) {
+[[gnu::always_inline]] inline void AddToLine(Text& line, const char* bytes, std::size_t count, const Where& where) {
   if (line.size() + count > static_cast<std::size_t>(limits::kMaxTextLength)) RaiseRuntimeError(5, where);
   line.append(bytes, count);
 }
@@ -325,6 +325,13 @@ void WriteLine(int fileNumber, std::string_view text, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr) RaiseRuntimeError(52, where);
   if (file->mode != ForAppending) RaiseRuntimeError(54, where);
+  if (file->fill + text.size() + 2 <= kBufferSize) {  // the usual case: the line fits the buffer
+    char* const end = std::copy(text.begin(), text.end(), file->buffer.get() + file->fill);
+    end[0] = '\r';
+    end[1] = '\n';
+    file->fill += text.size() + 2;
+    return;
+  }
   Put(fileNumber, *file, text.data(), text.size(), where);
   Put(fileNumber, *file, "\r\n", 2, where);
 }

@@ -3,8 +3,6 @@
 
 namespace services {
 
-int TextLength(std::string_view text) { return static_cast<int>(text.size()); }
-
 Text LeftPart(std::string_view text, int n, const Where& where) {
   if (n < 0) RaiseRuntimeError(5, where);
   return Text(text.substr(0, static_cast<std::size_t>(n)));
@@ -23,16 +21,6 @@ Text JoinText(std::string_view a, std::string_view b, const Where& where) {
 }
 
 bool SameText(std::string_view a, std::string_view b) { return a == b; }
-
-int CharCode(std::string_view text, const Where& where) {
-  if (text.empty()) RaiseRuntimeError(5, where);
-  return static_cast<unsigned char>(text[0]);
-}
-
-Text CharFromCode(int code, const Where& where) {
-  if (code < 0 || code > 255) RaiseRuntimeError(5, where);
-  return Text(1, static_cast<char>(code));
-}
 
 Text RepeatChar(int count, int code, const Where& where) {
   if (count < 0) RaiseRuntimeError(5, where);

@@ -2,6 +2,9 @@
 // them. A helper that cannot do its job raises run-time error 5.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,22 +15,97 @@ namespace services {
 
 using Text = std::string;
 
-int TextLength(std::string_view text);
+// The helpers the per-character loops call are inline, so that such a loop is as fast as one
+// written on the bytes themselves.
+inline int TextLength(std::string_view text) { return static_cast<int>(text.size()); }
 Text LeftPart(std::string_view text, int n, const Where& where = Where::current());
 Text RightPart(std::string_view text, int n, const Where& where = Where::current());
 Text JoinText(std::string_view a, std::string_view b, const Where& where = Where::current());
 bool SameText(std::string_view a, std::string_view b);
-int CharCode(std::string_view text, const Where& where = Where::current());
-Text CharFromCode(int code, const Where& where = Where::current());
 Text RepeatChar(int count, int code, const Where& where = Where::current());
 
-// JoinText(text, piece) stored back into text, without copying text: the way a line is built
-// character by character.
+// Error 5 for the inline helpers: the place travels by value, so a loop calling them keeps
+// nothing in memory for the rare failure.
+[[noreturn, gnu::cold, gnu::noinline]] inline void RaiseIllegalFunctionCall(Where where) { RaiseRuntimeError(5, where); }
+
+inline int CharCode(std::string_view text, const Where& where = Where::current()) {
+  if (text.empty()) [[unlikely]] RaiseRuntimeError(5, where);
+  return static_cast<unsigned char>(text[0]);
+}
+
+// Every character code once, in order: what a one-character text views.
+inline constexpr std::array<char, 256> kEveryCode = [] {
+  std::array<char, 256> codes{};
+  for (int code = 0; code < 256; ++code) codes[static_cast<std::size_t>(code)] = static_cast<char>(code);
+  return codes;
+}();
+
+// The text of one character that CharFromCode gives. It views a fixed table, so making one
+// costs nothing; it becomes a Text wherever one is needed.
+class Character {
+ public:
+  constexpr explicit Character(unsigned char code) : code_(code) {}
+  constexpr operator std::string_view() const { return {&kEveryCode[code_], 1}; }
+  operator Text() const { return Text(1, static_cast<char>(code_)); }
+  constexpr char code() const { return static_cast<char>(code_); }
+
+ private:
+  unsigned char code_;
+};
+
+inline Character CharFromCode(int code, Where where = Where::current()) {
+  if (code < 0 || code > 255) [[unlikely]] RaiseIllegalFunctionCall(where);
+  return Character(static_cast<unsigned char>(code));
+}
+
+// JoinText(text, piece) stored back into text, without copying text.
 inline void AppendText(Text& text, std::string_view piece, const Where& where = Where::current()) {
-  if (text.size() + piece.size() > static_cast<std::size_t>(limits::kMaxTextLength)) {
+  if (text.size() + piece.size() > static_cast<std::size_t>(limits::kMaxTextLength)) [[unlikely]] {
     RaiseRuntimeError(5, where);
   }
   text.append(piece);
+}
+
+// A text built one character at a time: the coders' output line. Its storage is made once and
+// its length stays in a register while a line is built, which a Text's cannot; everywhere else
+// it reads as a text.
+class TextBuilder {
+ public:
+  TextBuilder() : chars_(new char[limits::kMaxTextLength]) {}
+  // Sets the text, as assigning a text does ("" empties it).
+  TextBuilder& operator=(std::string_view text) {
+    length_ = 0;
+    append(text, Where::current());
+    return *this;
+  }
+  operator std::string_view() const { return {chars_.get(), length_}; }
+
+  void append(Character character, Where where) {
+    if (length_ >= static_cast<std::size_t>(limits::kMaxTextLength)) [[unlikely]] RaiseIllegalFunctionCall(where);
+    chars_[length_++] = character.code();
+  }
+  void append(std::string_view piece, const Where& where) {
+    if (length_ + piece.size() > static_cast<std::size_t>(limits::kMaxTextLength)) [[unlikely]] {
+      RaiseRuntimeError(5, where);
+    }
+    if (piece.size() == 1) {
+      chars_[length_] = piece[0];
+    } else {
+      std::copy(piece.begin(), piece.end(), chars_.get() + length_);
+    }
+    length_ += piece.size();
+  }
+
+ private:
+  std::unique_ptr<char[]> chars_;
+  std::size_t length_ = 0;
+};
+
+inline void AppendText(TextBuilder& text, std::string_view piece, const Where& where = Where::current()) {
+  text.append(piece, where);
+}
+inline void AppendText(TextBuilder& text, Character character, Where where = Where::current()) {
+  text.append(character, where);
 }
 
 // The code of the i-th character (1-based), for the coders' per-character loops.
