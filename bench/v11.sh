@@ -66,4 +66,7 @@ report() {
 }
 
 report 1000
+small_code_memory=$code_memory small_decode_memory=$decode_memory
 report 1000000
+printf 'peak memory growth from 1,000 to 1,000,000 lines: CodeV11 %d KiB, DecodeV11 %d KiB (aim: below 1024)\n' \
+  $((code_memory - small_code_memory)) $((decode_memory - small_decode_memory))

@@ -37,8 +37,6 @@ number ClockSeconds() {
   return static_cast<number>(hundredths / 100.0);
 }
 
-double Floor(double x) { return std::floor(x); }
-
 int RoundToInteger(double x, const Where& where) {
   const double rounded = std::nearbyint(x);  // the default rounding mode: halves to even
   if (!(rounded >= -32768.0 && rounded <= 32767.0)) RaiseRuntimeError(6, where);
