@@ -1,5 +1,7 @@
 // v1.1 code (menu choice 1): every line of a text file raised by a random difference of its
 // own, written to a .c11 file as a count line (length × difference) and the coded line.
+#include <cstdint>
+
 #include "coding/frame.h"
 #include "coding/operations.h"
 #include "coding/shift.h"
