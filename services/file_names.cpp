@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "services/limits.h"
+
 namespace services::file_names {
 namespace {
 
-constexpr std::size_t kMaxPathLength = 4095;  // the host's PATH_MAX less the terminating zero
-constexpr std::size_t kMaxPartLength = 255;   // the host's NAME_MAX
+constexpr auto kMaxPathLength = static_cast<std::size_t>(limits::kMaxPathLength);
+constexpr auto kMaxPartLength = static_cast<std::size_t>(limits::kMaxNamePartLength);
 constexpr std::string_view kRefusedCharacters = "\"+,;<=>[]|*?";
 constexpr std::array<std::string_view, 8> kDevices = {"KYBD", "SCRN", "CONS", "COM1",
                                                       "COM2", "LPT1", "LPT2", "LPT3"};

@@ -38,4 +38,8 @@ inline constexpr int kFileBufferSize = 64 * 1024;
 // Files the program can hold open under numbers 1-255.
 inline constexpr int kMaxFileNumber = 255;
 
+// The host's limits on file names: bytes in one part of a path, and in the whole path.
+inline constexpr int kMaxNamePartLength = 255;
+inline constexpr int kMaxPathLength = 4095;
+
 }  // namespace limits

@@ -88,12 +88,18 @@ TEST_F(CodeV10, CodesEveryLineToACodFile) {
             Coded("first line") + "\r\n\r\n" + Coded("a\nbc") + "\r\n" + Coded("last") + "\r\n");
 }
 
-TEST_F(CodeV10, AppendsToAnExistingFileAndDoesNotLookAtTheExtension) {
+TEST_F(CodeV10, AppendsBesideTheInputAndDoesNotLookAtTheExtension) {
   WriteBytes("notes.doc", "x\r\n");
   WriteBytes("notes.cod", "old\r\n");
   RunOperation(coding::CodeV10, "notes.doc\nk");
   RunOperation(coding::CodeV10, "notes.doc\nk");
   EXPECT_EQ(ReadBytes("notes.cod"), "old\r\n" + Coded("x") + "\r\n" + Coded("x") + "\r\n");
+
+  // The output is written beside the input, in its directory.
+  std::filesystem::create_directory("sub");
+  WriteBytes("sub/in.txt", "y\r\n");
+  RunOperation(coding::CodeV10, "sub\\in.txt\nk");
+  EXPECT_EQ(ReadBytes("sub/in.cod"), Coded("y") + "\r\n");
 
   // An empty input still opens (and creates) the output, and writes nothing.
   WriteBytes("empty.txt", "");
