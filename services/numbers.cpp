@@ -1,9 +1,8 @@
 // The generator, the clock and the roundings.
 #include "services/numbers.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
-#include <limits>
 
 #include "services/platform.h"
 
@@ -24,10 +23,11 @@ number RandomValue() {
 }
 
 void SeedRandom(double seed) {
-  unsigned char bytes[8];
-  std::memcpy(bytes, &seed, sizeof bytes);  // the hosts are little-endian, as the rule reads
-  const std::uint32_t a = bytes[4] | static_cast<std::uint32_t>(bytes[5]) << 8;
-  const std::uint32_t b = bytes[6] | static_cast<std::uint32_t>(bytes[7]) << 8;
+  // Bytes 4-5 and 6-7 of the little-endian representation are bits 32-47 and 48-63 of its
+  // 64-bit pattern, whatever the byte order of the machine.
+  const auto bits = std::bit_cast<std::uint64_t>(seed);
+  const auto a = static_cast<std::uint32_t>(bits >> 32 & 0xFFFF);
+  const auto b = static_cast<std::uint32_t>(bits >> 48 & 0xFFFF);
   generatorState = (generatorState & 0xFF) | ((a ^ b) << 8);
 }
 
@@ -37,8 +37,6 @@ number ClockSeconds() {
   return static_cast<number>(hundredths / 100.0);
 }
 
-double Floor(double x) { return std::floor(x); }
-
 int RoundToInteger(double x, const Where& where) {
   const double rounded = std::nearbyint(x);  // the default rounding mode: halves to even
   if (!(rounded >= -32768.0 && rounded <= 32767.0)) RaiseRuntimeError(6, where);
@@ -46,10 +44,11 @@ int RoundToInteger(double x, const Where& where) {
 }
 
 number StoreNumber(double x, const Where& where) {
-  const auto stored = static_cast<number>(x);
-  if (std::isinf(stored) && !std::isinf(x)) RaiseRuntimeError(6, where);
-  if (std::isnan(stored)) RaiseRuntimeError(6, where);
-  return stored;
+  // From 2^128 - 2^103 on, a value rounds beyond the largest single-precision value (and the
+  // comparison also refuses an infinite or undefined intermediate).
+  constexpr double kOverflowThreshold = 0x1.ffffffp+127;
+  if (!(std::fabs(x) < kOverflowThreshold)) RaiseRuntimeError(6, where);
+  return static_cast<number>(x);
 }
 
 namespace numbers {

@@ -2,6 +2,7 @@
 // clock, rounding, the text of a number and reading a number from a text.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -22,7 +23,7 @@ void SeedRandom(double seed);
 // Seconds since midnight, to hundredths, as the nearest single-precision value.
 number ClockSeconds();
 // Rounds toward minus infinity.
-double Floor(double x);
+inline double Floor(double x) { return std::floor(x); }
 // The nearest whole number, a half to the even one; error 6 outside -32768 to 32767.
 int RoundToInteger(double x, const Where& where = Where::current());
 // A value stored into a `number`: rounded to single precision; error 6 beyond its range.

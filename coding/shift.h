@@ -1,0 +1,25 @@
+// Raising or lowering every character code of a line by one whole number: the coders' inner
+// loop, done for a whole line at once.
+#pragma once
+
+#include <string_view>
+
+#include "services/runtime_error.h"
+#include "services/text.h"
+
+namespace coding {
+
+// The lowest and the highest character code of a line (255 and 0 for an empty line).
+struct CodeRange {
+  int lowest = 255;
+  int highest = 0;
+};
+CodeRange RangeOf(std::string_view line);
+
+// Appends to `output` the characters of `line`, each code raised by `shift` (lowered when it
+// is negative), as appending CharFromCode(CharCode + shift) character by character would:
+// error 5 when a code leaves 0-255, and then nothing is appended.
+void AppendShifted(services::Text& output, std::string_view line, int shift,
+                   const services::Where& where = services::Where::current());
+
+}  // namespace coding

@@ -1,0 +1,119 @@
+// v1.1 code (menu choice 1): every line of a text file raised by a random difference of its
+// own, written to a .c11 file as a count line (length × difference) and the coded line.
+#include <cstdint>
+
+#include "coding/frame.h"
+#include "coding/operations.h"
+#include "coding/shift.h"
+#include "services/files.h"
+#include "services/numbers.h"
+#include "services/screen.h"
+
+namespace coding {
+
+using namespace services;
+
+namespace {
+
+constexpr int kExtensionLineLength = 4;
+constexpr int kLargestDifference = 126;
+constexpr int kLargestCode = 255;
+// Codes a coded character must not take: the reader would end, join or cut the line there.
+constexpr int kLineFeed = 10;
+constexpr int kCarriageReturn = 13;
+constexpr int kEndMark = 26;
+
+// Which differences a line can be coded with so that the .c11 file decodes: none may raise a
+// character beyond 255 or onto a line feed, a carriage return or the end mark.
+class UsableDifferences {
+ public:
+  explicit UsableDifferences(const Text& line) {
+    const CodeRange range = RangeOf(line);
+    largest_ = kLargestCode - range.highest;
+    if (range.lowest >= kEndMark) return;  // ordinary text: no code below 26
+    std::uint32_t lowCodes = 0;            // bit c: the line holds code c, for c below 26
+    for (int i = 1; i <= TextLength(line); ++i) {
+      const int code = CharCodeAt(line, i);
+      if (code < kEndMark) lowCodes |= 1u << code;
+    }
+    for (int code = 0; code < kEndMark; ++code) {
+      if ((lowCodes >> code & 1) == 0) continue;
+      for (const int target : {kLineFeed, kCarriageReturn, kEndMark}) {
+        if (target > code) refused_ |= std::uint32_t{1} << (target - code);
+      }
+    }
+  }
+
+  bool usable(number difference) const {
+    const int d = static_cast<int>(difference);
+    return d <= largest_ && (d > kEndMark || (refused_ >> d & 1) == 0);
+  }
+
+  bool anyUsable() const {
+    for (int d = 1; d <= kLargestDifference; ++d) {
+      if (usable(static_cast<number>(d))) return true;
+    }
+    return false;
+  }
+
+ private:
+  int largest_ = 0;           // no character passes 255 up to this difference
+  std::uint32_t refused_ = 0;  // bit d: difference d makes a 10, 13 or 26 (d is 26 at most)
+};
+
+number DrawDifference() { return StoreNumber(Floor(RandomValue() * 126.0) + 1); }
+
+// The first difference drawn, unless it would give the .c11 file a character it cannot hold
+// and another difference would not: then the next draws until one that avoids them. A line
+// no difference can code keeps the first draw (and a code beyond 255 stops at CharFromCode).
+number DifferenceFor(const Text& line) {
+  number difference = DrawDifference();
+  const UsableDifferences differences(line);
+  if (differences.usable(difference) || !differences.anyUsable()) return difference;
+  while (!differences.usable(difference)) difference = DrawDifference();
+  return difference;
+}
+
+}  // namespace
+
+void CodeV11() {
+  const std::optional<Text> enteredName = OperationStart(kCodeV11Title);
+  if (!enteredName) return;
+  PrintLine("Determining names..");
+  const Text outputName = OutputName(*enteredName, ".c11");
+  const Text extensionLine = RightPart(*enteredName, kExtensionLineLength);
+  PrintLine("Done");
+  PrintLine("Opening files..");
+  OpenInput(*enteredName);
+  OpenOutput(outputName);
+  PrintLine("Done");
+  WriteLine(kOutputFile, extensionLine);
+  PrintLine("Coding..");
+
+  number lineNumber = 0;
+  Text line;
+  Text outputLine;
+  while (!AtEnd(kInputFile)) {
+    lineNumber = StoreNumber(lineNumber + 1.0);
+    line = ReadLine(kInputFile);
+    const number difference = DifferenceFor(line);
+    outputLine = "";
+    AppendShifted(outputLine, line, RoundToInteger(difference));
+    PrintText("Line ");
+    PrintNumber(lineNumber);
+    PrintText(" difference = ");
+    PrintNumberLine(difference);
+    WriteLine(kOutputFile, NumberText(StoreNumber(static_cast<double>(TextLength(line)) * difference)));
+    WriteLine(kOutputFile, outputLine);
+  }
+
+  PrintLine("Done");
+  PrintLine("Closing files..");
+  CloseBothFiles();
+  PrintLine("Done");
+  PrintLine("File coded");
+  ReportOutputName("Your coded file is called ", outputName);
+  FinishOperation(1);
+}
+
+}  // namespace coding

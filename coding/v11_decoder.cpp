@@ -1,0 +1,110 @@
+// The v1.1 decoder (menu choice 2): a .c11 file back to text, each line lowered by the
+// difference its count line and its length give, into a file named by the extension line.
+#include <cmath>
+
+#include "app/front_end.h"
+#include "coding/frame.h"
+#include "coding/operations.h"
+#include "coding/shift.h"
+#include "services/files.h"
+#include "services/graphics.h"
+#include "services/numbers.h"
+#include "services/screen.h"
+
+namespace coding {
+
+using namespace services;
+
+namespace {
+
+// An extension line starts with a dot. It names the output beside the input, so it must not
+// hold anything that would lead elsewhere: a directory separator or a drive.
+bool ValidExtensionLine(const Text& line) {
+  if (!SameText(LeftPart(line, 1), ".")) return false;
+  return line.find_first_of("/\\:") == Text::npos;
+}
+
+// Where a count line should be, a line that starts with a dot is the extension line of the
+// next coding in the same file (a count line starts with a blank or a minus sign).
+bool StartsNextCoding(const Text& line) { return SameText(LeftPart(line, 1), "."); }
+
+// Every character lowered by the difference: code - difference rounded to a number, then to the
+// nearest whole number, then CharFromCode. A whole difference of moderate size (every one the
+// coder writes) leaves each value exact and whole and within 16 bits, so the line is shifted at
+// once with the same result and the same error 5.
+constexpr double kLargestWholeShift = 32000;
+
+void AppendDecoded(Text& outputLine, const Text& codedLine, double difference) {
+  if (difference == Floor(difference) && std::fabs(difference) <= kLargestWholeShift) {
+    AppendShifted(outputLine, codedLine, -static_cast<int>(difference));
+    return;
+  }
+  for (int i = 1; i <= TextLength(codedLine); ++i) {
+    const number value = StoreNumber(CharCodeAt(codedLine, i) - difference);
+    AppendText(outputLine, CharFromCode(RoundToInteger(value)));
+  }
+}
+
+void NotValidFile() {
+  PrintLine("ERROR: Not a valid v1.1 .c11 file");
+  PrintLine("");
+}
+
+}  // namespace
+
+void DecodeV11() {
+  const std::optional<Text> enteredName = OperationStart(kDecodeV11Title);
+  if (!enteredName) return;
+  const Text baseName = BaseName(*enteredName);
+  PrintLine("");
+  PrintLine("Opening files..");
+  OpenInput(*enteredName);
+  Text extensionLine = ReadLine(kInputFile);
+  if (!ValidExtensionLine(extensionLine)) {
+    NotValidFile();
+    CloseFile(kInputFile);
+    app::ReturnToMenuPause();
+    return;
+  }
+  Text outputName = JoinText(baseName, extensionLine);
+  OpenOutput(outputName);
+  PrintLine("Done");
+  PrintLine("Decoding..");
+
+  Text countLine;
+  Text codedLine;
+  Text outputLine;
+  while (!AtEnd(kInputFile)) {
+    countLine = ReadLine(kInputFile);
+    if (StartsNextCoding(countLine)) {
+      extensionLine = countLine;
+      if (!ValidExtensionLine(extensionLine)) {
+        NotValidFile();
+        CloseBothFiles();
+        app::ReturnToMenuPause();
+        return;
+      }
+      CloseFile(kOutputFile);
+      outputName = JoinText(baseName, extensionLine);
+      OpenOutput(outputName);
+      continue;
+    }
+    codedLine = ReadLine(kInputFile);
+    outputLine = "";
+    if (TextLength(codedLine) > 0) {
+      const double difference = TextToNumber(countLine) / TextLength(codedLine);
+      AppendDecoded(outputLine, codedLine, difference);
+    }
+    WriteLine(kOutputFile, outputLine);
+  }
+
+  PrintLine("File decoded");
+  PrintLine("Closing files..");
+  CloseBothFiles();
+  PrintLine("Done");
+  ReportOutputName("Your coded file is called ", outputName);
+  PauseSeconds(1);
+  FinishOperation(2);
+}
+
+}  // namespace coding

@@ -1,0 +1,428 @@
+// v1.1 code and decode end to end on the test host: the screens, the .c11 bytes from a known
+// generator state, round trips of real text, several codings in one file, and the errors on
+// cut, edited and foreign files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "coding/operations.h"
+#include "services/files.h"
+#include "services/graphics.h"
+#include "services/numbers.h"
+#include "tests/harness.h"
+#include "tests/temp_directory.h"
+
+namespace {
+
+using testing_support::CellColour;
+using testing_support::ReadBytes;
+using testing_support::ScreenRow;
+using testing_support::WriteBytes;
+using namespace std::string_literals;
+
+const std::string kReportTail = " in module DIDEZ2   at address ";
+const std::string kNotValid = "ERROR: Not a valid v1.1 .c11 file";
+const std::string kBackToMenu = "Press any key to return to menu..";
+
+std::string Bar(int count) {
+  std::string bar;
+  for (int i = 0; i < count; ++i) bar += "\u2550";
+  return bar;
+}
+
+const std::string kCodeTitle = Bar(22) + "Zovavere Coder V1.1 - CODING(.c11)" + Bar(22);
+const std::string kDecodeTitle = Bar(21) + "Zovavere Coder V1.1 - DECODING(.c11)" + Bar(22);
+
+int ErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const services::ProgramEnd& end) {
+    return end.error;
+  }
+  return 0;
+}
+
+struct Outcome {
+  int status = 0;
+  std::int64_t endTime = 0;       // virtual microseconds
+  std::vector<std::string> rows;  // rows 1-30, index 0 unused
+  int lastRow = 0;                // the last row that is not empty
+
+  // The report line of a run-time error, the address left out.
+  std::string report() const {
+    const std::string& line = rows[lastRow - 2];
+    const std::size_t at = line.find(kReportTail);
+    return at == std::string::npos ? "no report: " + line : line.substr(0, at);
+  }
+  // The last line the operation printed before the error report.
+  const std::string& beforeReport() const { return rows[lastRow - 4]; }
+};
+
+// Runs one operation on the graphics screen with the keys typed, from a known generator state,
+// then `after` (still in the run); returns the screen it leaves.
+Outcome RunOperation(void (*operation)(), const std::string& keys, std::optional<std::uint32_t> state = {},
+                     const std::function<void(host::TestHost&)>& prepare = {},
+                     const std::function<void()>& after = {}) {
+  host::TestHost host;
+  host.type(keys);
+  if (prepare) prepare(host);
+  Outcome run;
+  run.status = testing_support::RunOnTestHost(host, [&] {
+    services::SetGraphicsMode(12);
+    if (state) services::numbers::SetGeneratorState(*state);
+    operation();
+    if (after) after();
+  });
+  run.endTime = host.now();
+  run.rows.push_back("");
+  for (int row = 1; row <= 30; ++row) run.rows.push_back(ScreenRow(row));
+  run.lastRow = 30;
+  while (run.lastRow > 1 && run.rows[run.lastRow].empty()) --run.lastRow;
+  return run;
+}
+
+void ExpectRows(const Outcome& run, int first, const std::vector<std::string>& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(run.rows[first + i], rows[i]) << "row " << first + i;
+  }
+  for (std::size_t row = first + rows.size(); row <= 30; ++row) EXPECT_EQ(run.rows[row], "") << "row " << row;
+}
+
+// The lines of a file as the coders write them (each ended by CR LF).
+std::vector<std::string> CrLfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  EXPECT_EQ(start, bytes.size()) << "bytes after the last line end";
+  return lines;
+}
+
+using CodeV11 = testing_support::InTemporaryDirectory;
+using DecodeV11 = testing_support::InTemporaryDirectory;
+
+TEST_F(CodeV11, WritesTheC11BytesAndProgressLinesOfAKnownGeneratorState) {
+  WriteBytes("notes.txt", "Hi!\r\n\r\nTab\there\r\n");
+  const Outcome run = RunOperation(coding::CodeV11, "notes.txt\nk", 0x123456);
+  EXPECT_EQ(run.status, 0);
+  ExpectRows(run, 1,
+             {kCodeTitle, "", "", "Enter filename of file to be coded? notes.txt", "Determining names..", "Done",
+              "Opening files..", "Done", "Coding..", "Line  1  difference =  57", "Line  2  difference =  2",
+              "Line  3  difference =  120", "Done", "Closing files..", "Done", "File coded",
+              "Your coded file is called notes.c11", "", kBackToMenu});
+  EXPECT_EQ(CellColour(1, 1), 14);
+  EXPECT_EQ(CellColour(4, 1), 10);
+  for (int row = 5; row <= 17; ++row) EXPECT_EQ(CellColour(row, 1), 2) << "row " << row;
+  EXPECT_EQ(CellColour(19, 1), 10);
+  EXPECT_EQ(ReadBytes("notes.c11"),
+            ".txt\r\n 171\r\n\x81\xa2Z\r\n 0\r\n\r\n 960\r\n\xcc\xd9\xda\x81\xe0\xdd\xea\xdd\r\n"s);
+
+  // A second coding is appended with its own extension line and the next differences.
+  RunOperation(coding::CodeV11, "notes.txt\nk", 0x123456);
+  const std::vector<std::string> lines = CrLfLines(ReadBytes("notes.c11"));
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[7], ".txt");
+}
+
+TEST_F(CodeV11, RedrawsADifferenceThatWouldBreakTheLineStructure) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::uint32_t state;
+    int firstDraw, used;
+  };
+  // States whose first draw codes the tab as a carriage return (4) or the end mark (17), and
+  // one whose first draw would lift 250 beyond 255.
+  const Case cases[] = {
+      {"tab to carriage return", "\t", 0xF0D0CB, 4, 3},
+      {"tab to end mark", "\t", 0xCDDC3E, 17, 104},
+      {"code 250 beyond 255", "\xfa", 0x123456, 57, 2},
+      {"a first draw that fits is kept", "\t", 0x123456, 57, 57},
+  };
+  for (const Case& test : cases) {
+    WriteBytes("tab.txt", test.line + "\r\n");
+    std::filesystem::remove("tab.c11");
+    const Outcome run = RunOperation(coding::CodeV11, "tab.txt\nk", test.state);
+    EXPECT_EQ(run.status, 0) << test.what;
+    EXPECT_EQ(run.rows[10], "Line  1  difference =  " + std::to_string(test.used)) << test.what;
+    const std::string coded(1, static_cast<char>(static_cast<unsigned char>(test.line[0]) + test.used));
+    EXPECT_EQ(ReadBytes("tab.c11"), ".txt\r\n " + std::to_string(test.used) + "\r\n" + coded + "\r\n") << test.what;
+  }
+}
+
+struct FailureCase {
+  const char* what;
+  const char* name;
+  std::optional<std::string> input;  // written to the entered name when given
+  int error;
+  const char* message;
+  const char* lastLine;
+  const char* output;
+  std::optional<std::string> outputBytes;  // none: the output does not exist
+};
+
+void ExpectFailures(void (*operation)(), const std::vector<FailureCase>& cases) {
+  for (const FailureCase& test : cases) {
+    if (test.input) WriteBytes(test.name, *test.input);
+    const Outcome run = RunOperation(operation, std::string(test.name) + "\n", 0x123456);
+    EXPECT_EQ(run.status, test.error) << test.what;
+    EXPECT_EQ(run.rows[run.lastRow], "Hit any key to return to system") << test.what;
+    EXPECT_EQ(run.report(), test.message) << test.what;
+    EXPECT_EQ(run.beforeReport(), test.lastLine) << test.what;
+    EXPECT_EQ(std::filesystem::exists(test.output), test.outputBytes.has_value()) << test.what;
+    if (test.outputBytes && std::filesystem::exists(test.output)) {
+      EXPECT_EQ(ReadBytes(test.output), *test.outputBytes) << test.what;
+    }
+  }
+}
+
+TEST_F(CodeV11, FailuresEndTheProgramWithTheirErrorAndKeepTheLinesBefore) {
+  ExpectFailures(coding::CodeV11,
+                 {
+                     {"a name of three characters", "a.t", std::nullopt, 5, "Illegal function call", "Determining names..",
+                      ".c11", std::nullopt},
+                     {"a missing input", "none.txt", std::nullopt, 53, "File not found", "Opening files..", "none.c11",
+                      std::nullopt},
+                     {"the output is the input", "same.c11", "x\r\n", 55, "File already open", "Opening files..",
+                      "same.c11", "x\r\n"},
+                     {"a four-character name", "abcd", "x\r\n", 64, "Bad file name", "Opening files..", ".c11",
+                      std::nullopt},
+                     // No difference lifts 255 within range: the first draw is kept and fails.
+                     {"code 255 in the third line", "high.txt", "Hi!\r\n\r\nA\xff\r\nlast\r\n", 5,
+                      "Illegal function call", "Line  2  difference =  2", "high.c11",
+                      ".txt\r\n 171\r\n\x81\xa2Z\r\n 0\r\n\r\n"s},
+                 });
+}
+
+TEST_F(CodeV11, EmptyInputAndNameWithoutDot) {
+  WriteBytes("empty.txt", "");
+  const Outcome run = RunOperation(coding::CodeV11, "empty.txt\nk");
+  ExpectRows(run, 9,
+             {"Coding..", "Done", "Closing files..", "Done", "File coded", "Your coded file is called empty.c11",
+              "", kBackToMenu});
+  EXPECT_EQ(ReadBytes("empty.c11"), ".txt\r\n");
+
+  WriteBytes("README", "x\r\n");
+  RunOperation(coding::CodeV11, "README\nk");
+  EXPECT_EQ(CrLfLines(ReadBytes("RE.c11")).front(), "ADME");
+  const Outcome refused = RunOperation(coding::DecodeV11, "RE.c11\nk");
+  EXPECT_EQ(refused.rows[7], kNotValid);
+}
+
+// Lines with every code from 1 to 254 but 10, 13 and 26, tabs among ordinary text, and lines
+// whose high codes leave only a few differences, or just one.
+std::string RealText() {
+  std::string text;
+  std::string low;
+  for (int code = 1; code <= 128; ++code) {
+    if (code != 10 && code != 13 && code != 26) low += static_cast<char>(code);
+  }
+  text += low + "\r\n";
+  for (int from = 129; from <= 254; from += 18) {
+    for (int code = from; code < from + 18 && code <= 254; ++code) text += static_cast<char>(code);
+    text += "\r\n";
+  }
+  text += "\xfe\r\n\xf0 high and low \xe0\r\n";
+  for (int i = 0; i < 40; ++i) {
+    text += "\tcolumn\t" + std::to_string(i) + "\t\x01\x02\x08\x09\x0b\x0c\x0e\x0f\x10\x19 \x81\r\n\r\n";
+  }
+  text += "\x90 \x95 \x9f = \xe1\xe2\xe3\t\xf7\r\n";
+  return text;
+}
+
+TEST_F(CodeV11, RoundTripsRealTextWhateverTheDraws) {
+  const std::string text = RealText();
+  for (const std::uint32_t state : {0x000000u, 0x123456u, 0xF0D0CBu, 0xCDDC3Eu, 0x7FFFFFu, 0xABCDEFu, 0xFFFFFFu}) {
+    for (const char* name : {"text.txt", "text.c11", "copy.c11", "copy.txt"}) std::filesystem::remove(name);
+    WriteBytes("text.txt", text);
+    const Outcome coding = RunOperation(coding::CodeV11, "text.txt\nk", state);
+    ASSERT_EQ(coding.status, 0) << std::hex << state;
+
+    // Every line of the .c11 file is where it belongs: no 10, 13 or 26 inside a coded line.
+    const std::string c11 = ReadBytes("text.c11");
+    const std::vector<std::string> lines = CrLfLines(c11);
+    ASSERT_EQ(lines.size(), 2 * CrLfLines(text).size() + 1);
+    for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\r\n\x1a"s), std::string::npos);
+
+    std::filesystem::copy_file("text.c11", "copy.c11");
+    const Outcome decoding = RunOperation(coding::DecodeV11, "copy.c11\nk");
+    EXPECT_EQ(decoding.status, 0) << std::hex << state;
+    EXPECT_EQ(ReadBytes("copy.txt"), text) << std::hex << state;
+  }
+}
+
+TEST_F(DecodeV11, DecodesWithItsScreenAndAppendsToTheNamedFile) {
+  WriteBytes("notes.c11", ".txt\r\n 171\r\n\x81\xa2Z\r\n 0\r\n\r\n 960\r\n\xcc\xd9\xda\x81\xe0\xdd\xea\xdd\r\n"s);
+  WriteBytes("notes.txt", "before\r\n");
+  const Outcome run = RunOperation(coding::DecodeV11, "notes.c11\nk");
+  EXPECT_EQ(run.status, 0);
+  ExpectRows(run, 1,
+             {kDecodeTitle, "", "", "Enter filename of file to be decoded? notes.c11", "", "Opening files..", "Done",
+              "Decoding..", "File decoded", "Closing files..", "Done", "Your coded file is called notes.txt", "", "",
+              kBackToMenu});
+  EXPECT_EQ(CellColour(4, 1), 10);
+  for (int row = 6; row <= 12; ++row) EXPECT_EQ(CellColour(row, 1), 2) << "row " << row;
+  EXPECT_EQ(ReadBytes("notes.txt"), "before\r\nHi!\r\n\r\nTab\there\r\n");
+
+  // Any last four characters are dropped; the extension line names the output.
+  std::filesystem::copy_file("notes.c11", "letter.xyz");
+  RunOperation(coding::DecodeV11, "letter.xyz\nk");
+  EXPECT_EQ(ReadBytes("letter.txt"), "Hi!\r\n\r\nTab\there\r\n");
+  WriteBytes("page.c11", ".html\r\n 3\r\nBC\r\n");  // 1.5: 64.5 and 65.5 go to the even code
+  RunOperation(coding::DecodeV11, "page.c11\nk");
+  EXPECT_EQ(ReadBytes("page.html"), "@B\r\n");
+  WriteBytes("only.c11", ".txt\r\n");
+  const Outcome only = RunOperation(coding::DecodeV11, "only.c11\nk");
+  EXPECT_EQ(only.rows[12], "Your coded file is called only.txt");
+  EXPECT_TRUE(std::filesystem::exists("only.txt"));
+  EXPECT_EQ(ReadBytes("only.txt"), "");
+}
+
+TEST_F(DecodeV11, TheOneSecondPauseEndsAtAKeyThatAlsoEndsTheReturnPause) {
+  WriteBytes("n.c11", ".txt\r\n");
+  const Outcome waited = RunOperation(coding::DecodeV11, "n.c11\n");
+  EXPECT_GE(waited.endTime, 1000000 - 60000);  // a second of timer ticks
+  const Outcome pressed = RunOperation(coding::DecodeV11, "n.c11\n", {},
+                                       [](host::TestHost& host) { host.typeAt(300000, {'k', 0}); });
+  EXPECT_EQ(pressed.status, 0);
+  EXPECT_LT(pressed.endTime, 400000);
+  EXPECT_EQ(pressed.rows[15], kBackToMenu);
+}
+
+TEST_F(DecodeV11, ChecksTheExtensionLine) {
+  struct Case {
+    std::string firstLine;
+    bool valid;
+  };
+  const Case cases[] = {
+      {".txt", true}, {".", true},          {".t x", true},        {"ADME", false},       {"", false},
+      {" 57", false}, {"./../up", false},   {".\\..\\up", false},  {".txt:x", false},
+  };
+  for (const Case& test : cases) {
+    WriteBytes("in.c11", test.firstLine + "\r\n 2\r\nBB\r\n");
+    const Outcome run = RunOperation(coding::DecodeV11, "in.c11\nk", {}, {}, [] {
+      EXPECT_EQ(ErrorOf([] { services::AtEnd(1); }), 52) << "file 1 is closed";
+    });
+    if (test.valid) {
+      EXPECT_EQ(run.rows[7], "Done") << test.firstLine;
+      EXPECT_EQ(ReadBytes("in" + test.firstLine), "AA\r\n") << test.firstLine;
+    } else {
+      ExpectRows(run, 4, {"Enter filename of file to be decoded? in.c11", "", "Opening files..", kNotValid, "",
+                          kBackToMenu});
+      EXPECT_EQ(CellColour(7, 1), 2);
+    }
+    std::filesystem::remove("in.c11");
+    if (test.valid) std::filesystem::remove("in" + test.firstLine);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(".")) ADD_FAILURE() << "left: " << entry.path();
+}
+
+TEST_F(DecodeV11, DecodesSeveralCodingsInOneFileEachToItsOwnOutput) {
+  WriteBytes("a.txt", "first text\r\n\tline two\r\n");
+  WriteBytes("a.doc", "second \xe9 text\r\n");
+  RunOperation(coding::CodeV11, "a.txt\nk", 0x000001);
+  RunOperation(coding::CodeV11, "a.doc\nk", 0x000002);
+  RunOperation(coding::CodeV11, "a.txt\nk", 0x000003);
+  std::filesystem::copy_file("a.c11", "b.c11");
+  const Outcome run = RunOperation(coding::DecodeV11, "b.c11\nk");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.rows[12], "Your coded file is called b.txt");
+  EXPECT_EQ(ReadBytes("b.txt"), "first text\r\n\tline two\r\nfirst text\r\n\tline two\r\n");
+  EXPECT_EQ(ReadBytes("b.doc"), "second \xe9 text\r\n");
+
+  // A later extension line that fails the check stops there; what came before stays.
+  WriteBytes("c.c11", ".txt\r\n 2\r\nBB\r\n./x\r\n 2\r\nBB\r\n");
+  const Outcome refused = RunOperation(coding::DecodeV11, "c.c11\nk", {}, {}, [] {
+    EXPECT_EQ(ErrorOf([] { services::AtEnd(1); }), 52) << "file 1 is closed";
+    EXPECT_EQ(ErrorOf([] { services::WriteLine(2, ""); }), 52) << "file 2 is closed";
+  });
+  ExpectRows(refused, 6, {"Opening files..", "Done", "Decoding..", kNotValid, "", kBackToMenu});
+  EXPECT_EQ(ReadBytes("c.txt"), "AA\r\n");
+  EXPECT_FALSE(std::filesystem::exists("x"));
+
+  // A later extension line that names the input stops with error 55.
+  WriteBytes("d.txt", ".doc\r\n 2\r\nBB\r\n.txt\r\n");
+  const Outcome same = RunOperation(coding::DecodeV11, "d.txt\n");
+  EXPECT_EQ(same.status, 55);
+  EXPECT_EQ(ReadBytes("d.doc"), "AA\r\n");
+}
+
+TEST_F(DecodeV11, CutEditedAndForeignFilesEndWithTheirErrorAndKeepTheLinesBefore) {
+  const std::string pair = " 2\r\nBB\r\n";  // decodes to AA
+  ExpectFailures(
+      coding::DecodeV11,
+      {
+          {"a name of three characters", "a.c", std::nullopt, 5, "Illegal function call",
+           "Enter filename of file to be decoded? a.c", "", std::nullopt},
+          {"a missing input", "none.c11", std::nullopt, 53, "File not found", "Opening files..", "none.txt", std::nullopt},
+          {"an empty file", "empty.c11", "", 62, "Input past end of file", "Opening files..", "empty.txt",
+           std::nullopt},
+          {"an end mark first", "mark.c11", "\x1a.txt\r\n", 62, "Input past end of file", "Opening files..",
+           "mark.txt", std::nullopt},
+          {"the output is the input", "same.txt", ".txt\r\n" + pair, 55, "File already open", "Opening files..",
+           "same.txt", ".txt\r\n" + pair},
+          {"a four-character name", "abcd", ".txt\r\n" + pair, 64, "Bad file name", "Opening files..", ".txt",
+           std::nullopt},
+          {"an extension line of two dots", "dots.c11", "..\r\n" + pair, 64, "Bad file name", "Opening files..",
+           "dots..", std::nullopt},
+          {"a count line without its coded line", "cut.c11", ".txt\r\n" + pair + " 3\r\n", 62,
+           "Input past end of file", "Decoding..", "cut.txt", "AA\r\n"},
+          {"a count too large for the line", "big.c11", ".txt\r\n" + pair + " 200\r\nBB\r\n", 5,
+           "Illegal function call", "Decoding..", "big.txt", "AA\r\n"},
+          {"a code below 0 in the middle of a long line", "mid.c11",
+           ".txt\r\n" + pair + " 80\r\n" + std::string(19, 'B') + "\x01" + std::string(20, 'B') + "\r\n", 5,
+           "Illegal function call", "Decoding..", "mid.txt", "AA\r\n"},
+          {"a negative count", "neg.c11", ".txt\r\n" + pair + "-600\r\nBB\r\n", 5, "Illegal function call",
+           "Decoding..", "neg.txt", "AA\r\n"},
+          {"a value beyond 16 bits", "wide.c11", ".txt\r\n" + pair + " 1E+30\r\nBB\r\n", 6, "Overflow",
+           "Decoding..", "wide.txt", "AA\r\n"},
+          {"a value beyond single precision", "huge.c11", ".txt\r\n" + pair + " 1D300\r\nBB\r\n", 6, "Overflow",
+           "Decoding..", "huge.txt", "AA\r\n"},
+          {"a count beyond double precision", "inf.c11", ".txt\r\n" + pair + " 1E999\r\nBB\r\n", 6, "Overflow",
+           "Decoding..", "inf.txt", "AA\r\n"},
+          {"a type mark the count does not satisfy", "mark2.c11", ".txt\r\n" + pair + " 1.5%\r\nBB\r\n", 13,
+           "Type mismatch", "Decoding..", "mark2.txt", "AA\r\n"},
+          // Two codings where the second has lost its extension line: out of step, then 62.
+          {"pairs out of step", "step.c11", ".txt\r\n" + pair + pair + " 1\r\n", 62, "Input past end of file",
+           "Decoding..", "step.txt", "AA\r\nAA\r\n"},
+      });
+}
+
+TEST_F(DecodeV11, OddCountLinesDecodeWithoutError) {
+  // Not a number: the line is copied. An empty coded line needs no count at all.
+  WriteBytes("odd.c11", ".txt\r\nabc\r\nBB\r\n 1E999\r\n\r\n-0\r\nBB\r\n");
+  const Outcome run = RunOperation(coding::DecodeV11, "odd.c11\nk");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadBytes("odd.txt"), "BB\r\n\r\nBB\r\n");
+}
+
+// Random bytes after a valid first line: each run ends normally or with one of the decoder's
+// errors, and writes only beside the input (a line that begins with a dot names another output).
+TEST_F(DecodeV11, ForeignBytesNeverCrashOrWriteElsewhere) {
+  std::mt19937 random(4711);
+  for (int i = 0; i < 40; ++i) {
+    std::string bytes = ".txt\r\n";
+    const int length = static_cast<int>(random() % 400);
+    for (int j = 0; j < length; ++j) {
+      const unsigned pick = random() % 8;
+      bytes += pick == 0 ? '\r' : pick == 1 ? '\n' : pick == 2 ? ' ' : static_cast<char>(random() % 256);
+    }
+    WriteBytes("f.c11", bytes);
+    const Outcome run = RunOperation(coding::DecodeV11, "f.c11\nk");
+    EXPECT_TRUE(run.status == 0 || run.status == 5 || run.status == 6 || run.status == 13 || run.status == 62 ||
+                run.status == 64)
+        << "status " << run.status << " for case " << i;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(entry.is_regular_file() && name.starts_with("f.")) << name;
+      if (name != "f.c11") std::filesystem::remove(entry.path());
+    }
+  }
+}
+
+}  // namespace
