@@ -91,8 +91,8 @@ class Host {
 
   // True when keyboard input or screen output is not the console (no "Hit any key" prompt).
   virtual bool consoleRedirected() const = 0;
-  // The transcript of what is printed: a character code shown as a glyph, and a line end.
-  virtual void transcribeChar(std::uint8_t code) { (void)code; }
+  // The transcript of what is printed: character codes shown as glyphs, and a line end.
+  virtual void transcribeText(std::string_view codes) { (void)codes; }
   virtual void transcribeLineEnd() {}
   // Text for the console when there is no display (UTF-8).
   virtual void writeConsole(std::string_view text) = 0;

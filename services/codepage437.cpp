@@ -36,6 +36,21 @@ constexpr std::array<char32_t, 256> kUnicodeOfCode = {
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
 
+// The UTF-8 bytes of every code, made once: the transcript appends them for every character.
+struct Utf8Forms {
+  char bytes[256][4] = {};
+  std::uint8_t lengths[256] = {};
+  Utf8Forms() {
+    for (int code = 0; code < 256; ++code) {
+      std::string form;
+      AppendUtf8(form, kUnicodeOfCode[code]);
+      form.copy(bytes[code], form.size());
+      lengths[code] = static_cast<std::uint8_t>(form.size());
+    }
+  }
+};
+const Utf8Forms kUtf8Forms;
+
 }  // namespace
 
 char32_t UnicodeOfCode(std::uint8_t code) { return kUnicodeOfCode[code]; }
@@ -67,6 +82,8 @@ void AppendUtf8(std::string& out, char32_t point) {
   }
 }
 
-void AppendUtf8OfCode(std::string& out, std::uint8_t code) { AppendUtf8(out, kUnicodeOfCode[code]); }
+void AppendUtf8OfCode(std::string& out, std::uint8_t code) {
+  out.append(kUtf8Forms.bytes[code], kUtf8Forms.lengths[code]);
+}
 
 }  // namespace services

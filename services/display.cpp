@@ -1,4 +1,7 @@
 // The framebuffer: 29 bands of 16 pixel rows in a ring for the text area, and row 30 apart.
+// Printing only records the character and colour of a cell; a band's pixels are brought up to
+// date (cleared, pending glyphs drawn) when someone looks at them or draws over them, so text
+// that scrolls away before it is shown costs no pixels at all.
 #include "services/display.h"
 
 #include <array>
@@ -19,6 +22,9 @@ struct Band {
   std::uint8_t pixels[kBandHeight][kWidth];
   std::uint8_t codes[limits::kColumns];
   std::uint8_t colours[limits::kColumns];
+  bool pending[limits::kColumns];  // the cell's glyph is not drawn into the pixels yet
+  bool anyPending;
+  bool blackPending;  // the pixels are to be cleared before the pending glyphs are drawn
 };
 
 // Each glyph row byte spread into 8 bytes of 0x00 or 0x01, so a row is one 64-bit multiply.
@@ -36,37 +42,76 @@ struct RowMasks {
 };
 constexpr RowMasks kRowMasks;
 
+void PaintGlyph(Band& band, int column) {
+  const std::uint8_t code = band.codes[column];
+  const std::uint8_t colour = band.colours[column];
+  const int left = column * limits::kCellWidth;
+  for (int y = 0; y < kBandHeight; ++y) {
+    const std::uint64_t pixels = kRowMasks.spread[kGlyphRows[code][y]] * colour;
+    std::memcpy(&band.pixels[y][left], &pixels, sizeof pixels);
+  }
+}
+
+// Brings the band's pixels up to date.
+void Settle(Band& band) {
+  if (band.blackPending) {
+    std::memset(band.pixels, 0, sizeof band.pixels);
+    band.blackPending = false;
+  }
+  if (!band.anyPending) return;
+  for (int column = 0; column < limits::kColumns; ++column) {
+    if (band.pending[column]) {
+      PaintGlyph(band, column);
+      band.pending[column] = false;
+    }
+  }
+  band.anyPending = false;
+}
+
+void Blank(Band& band) {
+  std::memset(band.codes, 0, sizeof band.codes);
+  std::memset(band.colours, 0, sizeof band.colours);
+  std::memset(band.pending, 0, sizeof band.pending);
+  band.anyPending = false;
+  band.blackPending = true;
+}
+
 class Framebuffer final : public host::Picture {
  public:
   Framebuffer() { clear(); }
 
   void clear() {
-    std::memset(bands_, 0, sizeof bands_);
-    ringStart_ = 0;
+    for (Band& b : bands_) Blank(b);
+    for (int row = 1; row <= limits::kRows; ++row) rows_[row] = &bands_[row - 1];
     ++version_;
   }
 
-  Band& band(int row) {  // row 1-30
-    if (row == limits::kRows) return bands_[kRingBands];
-    return bands_[(ringStart_ + row - 1) % kRingBands];
+  // The band of row 1-30, as it stands (its pixels may be behind).
+  Band& band(int row) const { return *rows_[row]; }
+  // The band of row 1-30 with its pixels up to date.
+  Band& settled(int row) const {
+    Band& b = band(row);
+    Settle(b);
+    return b;
   }
-  const Band& band(int row) const { return const_cast<Framebuffer*>(this)->band(row); }
 
+  // The band of row 1 becomes row 29's, blank; the others move up one row. No pixel moves.
   void scroll() {
-    Band& leaving = bands_[ringStart_];
-    std::memset(&leaving, 0, sizeof leaving);
-    ringStart_ = (ringStart_ + 1) % kRingBands;
+    Band* leaving = rows_[1];
+    Blank(*leaving);
+    for (int row = 1; row < kRingBands; ++row) rows_[row] = rows_[row + 1];
+    rows_[kRingBands] = leaving;
     ++version_;
   }
 
   void touch() { ++version_; }
 
   const std::uint8_t* pixelRow(int y) const override {
-    return band(y / kBandHeight + 1).pixels[y % kBandHeight];
+    return settled(y / kBandHeight + 1).pixels[y % kBandHeight];
   }
 
   host::Cell cell(int row, int column) const override {
-    const Band& b = band(row);
+    const Band& b = settled(row);
     const int left = (column - 1) * limits::kCellWidth;
     const std::uint8_t code = b.codes[column - 1];
     const std::uint8_t colour = b.colours[column - 1];
@@ -93,15 +138,14 @@ class Framebuffer final : public host::Picture {
   std::uint64_t version() const override { return version_; }
 
  private:
-  Band bands_[kBands];
-  int ringStart_ = 0;
+  mutable Band bands_[kBands];
+  Band* rows_[limits::kRows + 1] = {};  // the band of each row 1-30, in ring order for 1-29
   std::uint64_t version_ = 0;
 };
 
-Framebuffer& Screen() {
-  static Framebuffer framebuffer;
-  return framebuffer;
-}
+Framebuffer framebuffer;
+
+Framebuffer& Screen() { return framebuffer; }
 
 }  // namespace
 
@@ -111,16 +155,13 @@ void DrawGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
   Band& b = Screen().band(row);
   b.codes[column - 1] = code;
   b.colours[column - 1] = colour;
-  const int left = (column - 1) * limits::kCellWidth;
-  for (int y = 0; y < kBandHeight; ++y) {
-    const std::uint64_t pixels = kRowMasks.spread[kGlyphRows[code][y]] * colour;
-    std::memcpy(&b.pixels[y][left], &pixels, sizeof pixels);
-  }
+  b.pending[column - 1] = true;
+  b.anyPending = true;
   Screen().touch();
 }
 
 void XorGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
-  Band& b = Screen().band(row);
+  Band& b = Screen().settled(row);
   const int left = (column - 1) * limits::kCellWidth;
   for (int y = 0; y < kBandHeight; ++y) {
     const std::uint64_t mask = kRowMasks.spread[kGlyphRows[code][y]] * colour;
@@ -141,8 +182,8 @@ void FillRectangle(int left, int top, int right, int bottom, std::uint8_t colour
   if (bottom > limits::kScreenHeight - 1) bottom = limits::kScreenHeight - 1;
   if (left > right || top > bottom) return;
   for (int y = top; y <= bottom; ++y) {
-    std::uint8_t* line = const_cast<std::uint8_t*>(Screen().pixelRow(y));
-    std::memset(line + left, colour, static_cast<std::size_t>(right - left + 1));
+    Band& b = Screen().settled(y / kBandHeight + 1);
+    std::memset(&b.pixels[y % kBandHeight][left], colour, static_cast<std::size_t>(right - left + 1));
   }
   Screen().touch();
 }

@@ -261,7 +261,7 @@ class LineEditor {
 
   // The answer goes into the transcript as it stands, and the cursor right after its end.
   void finish() {
-    for (const char c : answer_) Platform().transcribeChar(static_cast<std::uint8_t>(c));
+    Platform().transcribeText(answer_);
     if (answer_.empty()) {
       screen::SetCursor(start_.row, start_.column);
     } else {

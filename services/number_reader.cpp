@@ -80,8 +80,26 @@ void TakeMantissaDigit(DecimalForm& form, char digit) {
   }
 }
 
+// Powers of ten that double precision holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::int64_t kLargestExactPower = 22;
+constexpr std::size_t kExactDigits = 15;
+
 double DecimalValue(const DecimalForm& form, const Where& where) {
   if (form.digits.empty()) return 0.0;
+  // Up to 15 digits are exact in double precision, and so is a power of ten up to 10^22: one
+  // multiplication or division then rounds exactly once, as strtod would (the common case of
+  // the count lines of a .c11 file).
+  if (form.digits.size() <= kExactDigits && form.scale >= -kLargestExactPower &&
+      form.scale <= kLargestExactPower) {
+    double mantissa = 0.0;
+    for (const char digit : form.digits) mantissa = mantissa * 10.0 + (digit - '0');
+    const double value = form.scale >= 0 ? mantissa * kExactPowersOfTen[form.scale]
+                                         : mantissa / kExactPowersOfTen[-form.scale];
+    return form.negative ? -value : value;
+  }
   std::int64_t power = form.scale;
   if (power > kExponentCap) power = kExponentCap;
   if (power < -kExponentCap) power = -kExponentCap;

@@ -67,8 +67,34 @@ void SetCursor(int row, int column) {
   state.column = column;
 }
 
+namespace {
+
+// Whether printing the code does something other than show its glyph.
+bool HasEffect(std::uint8_t code) {
+  switch (code) {
+    case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void WriteChars(std::string_view text) {
-  for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
+  // Runs of glyphs are drawn and transcribed in one piece; control codes one by one.
+  while (!text.empty()) {
+    std::size_t glyphs = 0;
+    while (glyphs < text.size() && !HasEffect(static_cast<std::uint8_t>(text[glyphs]))) ++glyphs;
+    if (glyphs == 0) {
+      WriteChar(static_cast<std::uint8_t>(text[0]));
+      text.remove_prefix(1);
+      continue;
+    }
+    for (const char c : text.substr(0, glyphs)) WriteGlyph(static_cast<std::uint8_t>(c), false);
+    Platform().transcribeText(text.substr(0, glyphs));
+    text.remove_prefix(glyphs);
+  }
 }
 
 void WriteChar(std::uint8_t code) {
@@ -123,7 +149,7 @@ void WriteGlyph(std::uint8_t code, bool transcribe) {
   if (state.column == limits::kHangingColumn) LineEnd(false);
   display::DrawGlyph(state.row, state.column, code, static_cast<std::uint8_t>(state.colour));
   ++state.column;
-  if (transcribe) Platform().transcribeChar(code);
+  if (transcribe) Platform().transcribeText(std::string_view(reinterpret_cast<const char*>(&code), 1));
 }
 
 void LineEnd(bool transcribe) {

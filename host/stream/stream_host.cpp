@@ -69,8 +69,11 @@ class StreamHost final : public Host {
 
   void beep() override {}
   bool consoleRedirected() const override { return true; }
-  void transcribeChar(std::uint8_t code) override {
-    services::AppendUtf8OfCode(out_, code);
+  void transcribeText(std::string_view codes) override {
+    std::size_t plain = 0;  // codes 32-126 are their own UTF-8: appended in one piece
+    while (plain < codes.size() && codes[plain] >= 32 && codes[plain] < 127) ++plain;
+    out_.append(codes.substr(0, plain));
+    for (const char code : codes.substr(plain)) services::AppendUtf8OfCode(out_, static_cast<std::uint8_t>(code));
     if (out_.size() >= kFlushSize) flush();
   }
   void transcribeLineEnd() override {

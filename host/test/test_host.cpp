@@ -95,6 +95,8 @@ void TestHost::needKey(EventSink& sink) {
   }
 }
 
-void TestHost::transcribeChar(std::uint8_t code) { services::AppendUtf8OfCode(transcript, code); }
+void TestHost::transcribeText(std::string_view codes) {
+  for (const char code : codes) services::AppendUtf8OfCode(transcript, static_cast<std::uint8_t>(code));
+}
 
 }  // namespace host

@@ -47,7 +47,7 @@ class TestHost final : public Host {
   bool keysOnDemand() const override { return true; }
   void beep() override { ++beeps; }
   bool consoleRedirected() const override { return redirected; }
-  void transcribeChar(std::uint8_t code) override;
+  void transcribeText(std::string_view codes) override;
   void transcribeLineEnd() override { transcript += '\n'; }
   void writeConsole(std::string_view text) override { console += text; }
 

@@ -45,6 +45,10 @@ until [ -s "$work/display" ]; do
 done
 export DISPLAY=:$(head -n 1 "$work/display")
 
+# Under the sanitizers: the desktop's libraries (D-Bus, the GL driver) leave allocations at exit
+# that are not the program's; memory errors are still caught.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 ZOVAVERE_HOST=window ZOVAVERE_SNAPSHOTS=$snaps "$program" </dev/null >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!
 
