@@ -3,6 +3,7 @@
 #include "services/codepage437.h"
 
 #include <array>
+#include <cstring>
 
 namespace services {
 namespace {
@@ -80,6 +81,15 @@ void AppendUtf8(std::string& out, char32_t point) {
     out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (point & 0x3F));
   }
+}
+
+char* EncodeUtf8(std::string_view codes, char* out) {
+  for (const char c : codes) {
+    const auto code = static_cast<std::uint8_t>(c);
+    std::memcpy(out, kUtf8Forms.bytes[code], 4);  // one store; the bytes past the form are overwritten next
+    out += kUtf8Forms.lengths[code];
+  }
+  return out;
 }
 
 void AppendUtf8OfCode(std::string& out, std::uint8_t code) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace services {
 
@@ -16,6 +17,13 @@ std::optional<std::uint8_t> CodeOfUnicode(char32_t point);
 
 // Appends the UTF-8 form of a character code to out.
 void AppendUtf8OfCode(std::string& out, std::uint8_t code);
+
+// The most bytes the UTF-8 form of one code takes.
+inline constexpr std::size_t kLongestUtf8 = 3;
+
+// Writes the UTF-8 form of the codes at out (room for kLongestUtf8 bytes a code and one byte
+// more); returns the end of what was written.
+char* EncodeUtf8(std::string_view codes, char* out);
 
 // Appends the UTF-8 form of a code point to out.
 void AppendUtf8(std::string& out, char32_t point);

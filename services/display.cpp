@@ -160,6 +160,16 @@ void DrawGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
   Screen().touch();
 }
 
+void DrawGlyphs(int row, int column, std::string_view codes, std::uint8_t colour) {
+  Band& b = Screen().band(row);
+  const std::size_t first = static_cast<std::size_t>(column - 1);
+  std::memcpy(b.codes + first, codes.data(), codes.size());
+  std::memset(b.colours + first, colour, codes.size());
+  std::memset(b.pending + first, true, codes.size());
+  b.anyPending = true;
+  Screen().touch();
+}
+
 void XorGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
   Band& b = Screen().settled(row);
   const int left = (column - 1) * limits::kCellWidth;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "host/host.h"
 
@@ -14,6 +15,9 @@ void Clear();
 
 // Draws a glyph into the cell at row 1-30, column 1-80: its pixels in colour, the rest black.
 void DrawGlyph(int row, int column, std::uint8_t code, std::uint8_t colour);
+
+// Draws glyphs into consecutive cells of one row from the column on (they must fit the row).
+void DrawGlyphs(int row, int column, std::string_view codes, std::uint8_t colour);
 
 // Exclusive-or of a glyph in colour over the cell's pixels (the line editor's block mark).
 void XorGlyph(int row, int column, std::uint8_t code, std::uint8_t colour);

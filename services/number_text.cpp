@@ -1,6 +1,7 @@
 // The text of a number: a sign place, at most seven significant digits rounded from the exact
 // decimal expansion (halves away from zero), in plain or exponent notation.
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -122,7 +123,10 @@ Text NumberText(number x) {
   if (magnitude == 0) return text + "0";
   // Whole numbers below 10^7, the counts and line numbers, need no rounding and no exponent.
   if (magnitude < 1e7f && magnitude == std::floor(magnitude)) {
-    return text + std::to_string(static_cast<std::int32_t>(magnitude));
+    char digits[8];
+    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<std::int32_t>(magnitude));
+    text.append(digits, written.ptr);
+    return text;
   }
   Expansion expansion = ExactExpansion(magnitude);
   RoundToSignificantDigits(expansion);

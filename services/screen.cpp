@@ -2,6 +2,8 @@
 // the control codes that move the cursor or clear the screen.
 #include "services/screen.h"
 
+#include <initializer_list>
+
 #include "services/display.h"
 #include "services/limits.h"
 #include "services/platform.h"
@@ -69,15 +71,16 @@ void SetCursor(int row, int column) {
 
 namespace {
 
-// Whether printing the code does something other than show its glyph.
-bool HasEffect(std::uint8_t code) {
-  switch (code) {
-    case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31:
-      return true;
-    default:
-      return false;
+// Whether printing a code does something other than show its glyph.
+struct Effects {
+  bool of[256] = {};
+  constexpr Effects() {
+    for (const int code : {7, 9, 10, 11, 12, 13, 28, 29, 30, 31}) of[code] = true;
   }
-}
+};
+constexpr Effects kEffects;
+
+bool HasEffect(std::uint8_t code) { return kEffects.of[code]; }
 
 }  // namespace
 
@@ -91,7 +94,7 @@ void WriteChars(std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    for (const char c : text.substr(0, glyphs)) WriteGlyph(static_cast<std::uint8_t>(c), false);
+    WriteGlyphs(text.substr(0, glyphs));
     Platform().transcribeText(text.substr(0, glyphs));
     text.remove_prefix(glyphs);
   }
@@ -142,6 +145,17 @@ void WriteChar(std::uint8_t code) {
       break;
     default:
       WriteGlyph(code);
+  }
+}
+
+void WriteGlyphs(std::string_view codes) {
+  while (!codes.empty()) {
+    if (state.column == limits::kHangingColumn) LineEnd(false);
+    const std::size_t room = static_cast<std::size_t>(limits::kHangingColumn - state.column);
+    const std::string_view piece = codes.substr(0, room);
+    display::DrawGlyphs(state.row, state.column, piece, static_cast<std::uint8_t>(state.colour));
+    state.column += static_cast<int>(piece.size());
+    codes.remove_prefix(piece.size());
   }
 }
 

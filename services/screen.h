@@ -32,6 +32,8 @@ void SetCursor(int row, int column);
 void WriteChars(std::string_view text);
 // One character as printing handles it: a glyph, or a control code's effect.
 void WriteChar(std::uint8_t code);
+// Glyphs at the cursor, wrapping at column 80 as WriteGlyph does; not transcribed.
+void WriteGlyphs(std::string_view codes);
 // A glyph at the cursor (leaving the hanging column first), the cursor one column right.
 // `transcribe` is false for the line editor's drawing of an answer being typed.
 void WriteGlyph(std::uint8_t code, bool transcribe = true);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -25,6 +26,7 @@ class StreamHost final : public Host {
  public:
   StreamHost() {
     CatchEndSignals();
+    std::signal(SIGPIPE, SIG_IGN);  // a reader that goes away must not end the program unclosed
     const auto wall = std::chrono::system_clock::now();
     startSeconds_ = std::chrono::system_clock::to_time_t(wall);
     startMicroseconds_ = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -70,23 +72,29 @@ class StreamHost final : public Host {
   void beep() override {}
   bool consoleRedirected() const override { return true; }
   void transcribeText(std::string_view codes) override {
-    std::size_t plain = 0;  // codes 32-126 are their own UTF-8: appended in one piece
-    while (plain < codes.size() && codes[plain] >= 32 && codes[plain] < 127) ++plain;
-    out_.append(codes.substr(0, plain));
-    for (const char code : codes.substr(plain)) services::AppendUtf8OfCode(out_, static_cast<std::uint8_t>(code));
-    if (out_.size() >= kFlushSize) flush();
+    while (!codes.empty()) {
+      const std::string_view piece = codes.substr(0, kPieceCodes);
+      if (outLength_ + services::kLongestUtf8 * piece.size() + 1 > kOutCapacity) flush();
+      outLength_ = static_cast<std::size_t>(services::EncodeUtf8(piece, out_.get() + outLength_) - out_.get());
+      codes.remove_prefix(piece.size());
+    }
+    if (outLength_ >= kFlushSize) flush();
   }
   void transcribeLineEnd() override {
-    out_ += '\n';
-    if (out_.size() >= kFlushSize) flush();
+    out_[outLength_++] = '\n';
+    if (outLength_ >= kFlushSize) flush();
   }
   void writeConsole(std::string_view text) override {
-    out_ += text;
     flush();
+    writeAll(text);
   }
 
  private:
+  // The transcript is written out in pieces of at least kFlushSize bytes; the buffer has room
+  // for one more encoded piece of codes beyond that.
   static constexpr std::size_t kFlushSize = 64 * 1024;
+  static constexpr std::size_t kPieceCodes = 4096;
+  static constexpr std::size_t kOutCapacity = kFlushSize + services::kLongestUtf8 * kPieceCodes + 1;
 
   Key decode(std::uint8_t byte) {
     if (byte == '\n') return {kEnter, 0};
@@ -133,14 +141,16 @@ class StreamHost final : public Host {
     }
   }
   void flush() {
-    std::size_t written = 0;
-    while (written < out_.size()) {
-      const ssize_t n = ::write(STDOUT_FILENO, out_.data() + written, out_.size() - written);
+    writeAll(std::string_view(out_.get(), outLength_));
+    outLength_ = 0;
+  }
+  static void writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;  // a closed output: the transcript is lost, the program goes on
-      written += static_cast<std::size_t>(n);
+      bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    out_.clear();
   }
 
   std::int64_t time_ = 0;
@@ -150,7 +160,8 @@ class StreamHost final : public Host {
   std::size_t inPosition_ = 0;
   std::size_t inLength_ = 0;
   bool ended_ = false;
-  std::string out_;
+  std::unique_ptr<char[]> out_ = std::make_unique<char[]>(kOutCapacity);
+  std::size_t outLength_ = 0;
 };
 
 }  // namespace
