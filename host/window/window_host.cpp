@@ -46,6 +46,11 @@ class WindowHost final : public Host {
  public:
   WindowHost() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the end signals are ours (host/signals.h)
+    // A 640 x 480 picture needs no GPU: the software renderer on the window's own framebuffer
+    // opens in a fraction of the time a GL context takes, so the first frame comes at once.
+    // (The user's SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still win.)
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     CatchEndSignals();
     for (int colour = 0; colour < limits::kColours; ++colour) {
       const services::Rgb rgb = services::PaletteColour(colour);
