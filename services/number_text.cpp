@@ -82,7 +82,7 @@ void RoundToSignificantDigits(Expansion& expansion) {
       if (i >= 0) {
         ++digits[i];
       } else {
-        digits = "1";  // 9999999 + 1: one digit, seven places higher
+        digits.assign(1, '1');  // 9999999 + 1: one digit, seven places higher
         expansion.power += kSignificantDigits;
       }
     }
@@ -97,16 +97,22 @@ Text PlainNotation(const Expansion& expansion) {
   const std::string& digits = expansion.digits;
   const int n = static_cast<int>(digits.size());
   const int whole = n + expansion.power;  // digits before the point
-  if (whole <= 0) return "." + std::string(-whole, '0') + digits;
-  if (whole >= n) return digits + std::string(whole - n, '0');
-  return digits.substr(0, whole) + "." + digits.substr(whole);
+  Text text;
+  if (whole <= 0) {
+    text.append(1, '.').append(static_cast<std::size_t>(-whole), '0').append(digits);
+  } else if (whole >= n) {
+    text.append(digits).append(static_cast<std::size_t>(whole - n), '0');
+  } else {
+    text.append(digits, 0, static_cast<std::size_t>(whole)).append(1, '.').append(digits, static_cast<std::size_t>(whole));
+  }
+  return text;
 }
 
 Text ExponentNotation(const Expansion& expansion) {
   const std::string& digits = expansion.digits;
   const int decimalExponent = static_cast<int>(digits.size()) + expansion.power - 1;
   Text text(1, digits[0]);
-  if (digits.size() > 1) text += "." + digits.substr(1);
+  if (digits.size() > 1) text.append(1, '.').append(digits, 1);
   text += decimalExponent < 0 ? "E-" : "E+";
   const int magnitude = std::abs(decimalExponent);
   text += static_cast<char>('0' + magnitude / 10);
