@@ -70,6 +70,7 @@ Text PollKey() {
     if (platform.keysOnDemand()) {
       BeginWait();
       platform.needKey(board);
+      keyboard::EndIfQuitRequested();  // a signal that cut the read short is no end of input
       if (board.inputEnded_ && board.empty()) BreakProgram();
     } else {
       if (!board.inEmptyPolls_) BeginWait();

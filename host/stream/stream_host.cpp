@@ -110,9 +110,8 @@ class StreamHost final : public Host {
       const int next = nextByte();
       if (next < 0) return {};
       sequence += static_cast<char>(next);
-      const bool finalByte = next >= 0x40 && next <= 0x7E && !(introducer == '[' && sequence.size() == 1);
-      if (finalByte || sequence.size() >= kMaxSequence) break;
-      if (introducer == 'O') break;
+      const bool finalByte = next >= 0x40 && next <= 0x7E;
+      if (finalByte || introducer == 'O' || sequence.size() >= kMaxSequence) break;
     }
     return KeyOfSequence(sequence).value_or(Key{});
   }

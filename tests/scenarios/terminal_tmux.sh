@@ -128,23 +128,13 @@ round_trip() {
   tmux_ send-keys -t test 3 Enter
   for _ in $(seq 300); do
     screen | grep -qF "Enter file name?" && break
-    if screen | grep -qF "Press any key to return to menu.."; then
-      echo "SKIPPED: the v1.0 round trip (choice 3 asks for no file name in this build)"
-      tmux_ send-keys -t test x
-      expect_menu
-      return
-    fi
+    screen | grep -qF "Press any key to return to menu.." && fail "choice 3 asked for no file name"
     sleep 0.2
   done
   tmux_ send-keys -t test -l small.txt
   tmux_ send-keys -t test Enter
   wait_for "Press any key to return to menu.."
-  if [ ! -f "$work/files/small.cod" ]; then
-    echo "SKIPPED: the v1.0 round trip (choice 3 wrote no small.cod in this build)"
-    tmux_ send-keys -t test x
-    expect_menu
-    return
-  fi
+  [ -f "$work/files/small.cod" ] || fail "choice 3 wrote no small.cod"
   screen | grep -qx "Your coded file is called: small.cod" || fail "no \"Your coded file is called: small.cod\""
   tmux_ send-keys -t test x
   expect_menu
