@@ -22,6 +22,14 @@ std::string ScreenRow(int row) { return services::CellRowText(services::display:
 
 int CellColour(int row, int column) { return services::display::CurrentPicture().cell(row, column).colour; }
 
+std::string TitleBarText(int before, const std::string& title, int after) {
+  std::string bar;
+  for (int i = 0; i < before; ++i) bar += "\u2550";
+  bar += title;
+  for (int i = 0; i < after; ++i) bar += "\u2550";
+  return bar;
+}
+
 std::vector<std::string> Lines(const std::string& transcript) {
   std::vector<std::string> lines;
   std::string line;

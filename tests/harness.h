@@ -21,6 +21,9 @@ std::string ScreenRow(int row);
 // The colour digit of a cell of the cell view.
 int CellColour(int row, int column);
 
+// A title bar as the cell view shows it: `before` double lines, the title, `after` double lines.
+std::string TitleBarText(int before, const std::string& title, int after);
+
 // The transcript's lines (split at LF).
 std::vector<std::string> Lines(const std::string& transcript);
 
