@@ -16,7 +16,14 @@ namespace {
 constexpr int kDoubleLine = 205;
 constexpr const char* kEntryIndent = "                     ";  // 21 blanks: the digit in column 22
 
-void TitleBar(int before, const char* title, int after) {
+void MenuEntry(const char* text) {
+  PrintLine(JoinText(kEntryIndent, text));
+  PrintLine("");
+}
+
+}  // namespace
+
+void TitleBar(int before, std::string_view title, int after) {
   SetColour(14);
   PrintText(RepeatChar(before, kDoubleLine));
   PrintText(title);
@@ -24,13 +31,6 @@ void TitleBar(int before, const char* title, int after) {
   PrintLine("");
   PrintLine("");
 }
-
-void MenuEntry(const char* text) {
-  PrintLine(JoinText(kEntryIndent, text));
-  PrintLine("");
-}
-
-}  // namespace
 
 void RunFrontEnd() {
   OpeningAnimation();

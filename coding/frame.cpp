@@ -12,8 +12,6 @@ using namespace services;
 
 namespace {
 
-constexpr int kDoubleLine = 205;
-constexpr int kTitleColour = 14;
 constexpr int kPromptColour = 10;
 constexpr int kMessageColour = 2;
 constexpr int kExtensionLength = 4;
@@ -22,12 +20,7 @@ constexpr int kExtensionLength = 4;
 
 std::optional<Text> OperationStart(const OperationTitle& operation) {
   ClearScreen();
-  SetColour(kTitleColour);
-  PrintText(RepeatChar(operation.before, kDoubleLine));
-  PrintText(operation.title);
-  PrintLine(RepeatChar(operation.after, kDoubleLine));
-  PrintLine("");
-  PrintLine("");
+  app::TitleBar(operation.before, operation.title, operation.after);
   SetColour(kPromptColour);
   Text enteredName = InputText(operation.prompt);
   SetColour(kMessageColour);
