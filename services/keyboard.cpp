@@ -53,8 +53,7 @@ Keyboard board;
 
 // How long a poll that finds nothing lets the host sleep: one timer tick.
 constexpr std::int64_t kIdlePollMicroseconds = static_cast<std::int64_t>(limits::kTickMicroseconds);
-// How long a wait for a key sleeps at most before it looks again (events end it sooner).
-constexpr std::int64_t kIdleWaitMicroseconds = 1000000;
+constexpr std::int64_t kIdleWaitMicroseconds = limits::kIdleWaitMicroseconds;
 
 Text KeyText(host::Key key) {
   if (key.code != 0) return Text(1, static_cast<char>(key.code));

@@ -20,6 +20,9 @@ inline constexpr int kHangingColumn = kColumns + 1;
 inline constexpr int kMaxTextLength = 32767;
 inline constexpr int kMaxAnswerLength = 255;
 
+// Significant digits a written decimal number keeps; further digits count as zeros.
+inline constexpr int kSignificantDigits = 18;
+
 // Keys waiting in the keyboard buffer; one more is dropped with a beep.
 inline constexpr int kKeyBufferSize = 128;
 
@@ -31,6 +34,17 @@ inline constexpr std::int64_t kCountingStepMicroseconds = 5;
 
 // A window or terminal is redrawn at most this often while the program runs.
 inline constexpr int kFramesPerSecond = 60;
+
+// A wait for a key sleeps at most this long before it looks again (events end it sooner).
+inline constexpr std::int64_t kIdleWaitMicroseconds = 1000000;
+
+// The terminal tells Esc from the key sequences that begin with it within this time.
+inline constexpr int kEscapeDelayMilliseconds = 40;
+
+// The stream host: bytes read from standard input at a time, and the transcript written out
+// in pieces of this size.
+inline constexpr int kStandardInputBufferSize = 4096;
+inline constexpr int kTranscriptBufferSize = 64 * 1024;
 
 // Bytes a file is read and written in.
 inline constexpr int kFileBufferSize = 64 * 1024;

@@ -7,12 +7,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "services/limits.h"
 #include "services/numbers.h"
 
 namespace services {
 namespace {
 
-constexpr std::size_t kSignificantDigits = 18;
+constexpr std::size_t kSignificantDigits = limits::kSignificantDigits;
 // Exponents are counted up to this size; any larger one already overflows or underflows.
 constexpr std::int64_t kExponentCap = 100000000;
 

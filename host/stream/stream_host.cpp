@@ -14,6 +14,7 @@
 #include "host/signals.h"
 #include "host/stream/key_sequences.h"
 #include "services/codepage437.h"
+#include "services/limits.h"
 
 namespace host {
 namespace {
@@ -92,7 +93,7 @@ class StreamHost final : public Host {
  private:
   // The transcript is written out in pieces of at least kFlushSize bytes; the buffer has room
   // for one more encoded piece of codes beyond that.
-  static constexpr std::size_t kFlushSize = 64 * 1024;
+  static constexpr std::size_t kFlushSize = limits::kTranscriptBufferSize;
   static constexpr std::size_t kPieceCodes = 4096;
   static constexpr std::size_t kOutCapacity = kFlushSize + services::kLongestUtf8 * kPieceCodes + 1;
 
@@ -155,7 +156,7 @@ class StreamHost final : public Host {
   std::int64_t time_ = 0;
   std::time_t startSeconds_ = 0;
   std::int64_t startMicroseconds_ = 0;
-  unsigned char in_[4096];
+  unsigned char in_[limits::kStandardInputBufferSize];
   std::size_t inPosition_ = 0;
   std::size_t inLength_ = 0;
   bool ended_ = false;

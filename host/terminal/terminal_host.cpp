@@ -42,7 +42,7 @@ enum Scan : std::uint8_t {
 
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kEnter = 13;
-constexpr int kEscapeDelayMilliseconds = 40;
+constexpr int kEscapeDelayMilliseconds = limits::kEscapeDelayMilliseconds;
 constexpr std::int64_t kFrameMicroseconds = 1000000 / limits::kFramesPerSecond;
 constexpr const char* kTooSmall = "Please make this terminal at least 80 x 30 characters";
 
