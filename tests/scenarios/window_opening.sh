@@ -4,50 +4,8 @@
 # screen and ends the program with status 0.
 # Usage: window_opening.sh PATH-OF-THE-EXECUTABLE
 set -u
-export LC_ALL=C.UTF-8
-
 program=$1
-work=$(mktemp -d)
-snaps=$work/snapshots
-mkdir -p "$snaps"
-deadline=$((SECONDS + 150))  # the whole run, however loaded the machine
-xvfb_pid=
-program_pid=
-
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/stderr" ] && { echo "--- program's standard error:" >&2; cat "$work/stderr" >&2; }
-  exit 1
-}
-
-in_time() { ((SECONDS < deadline)); }
-
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-# A virtual X server on the first free display; it writes the display's number when ready.
-exec {display_fd}>"$work/display"
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {display_fd}>&-
-until [ -s "$work/display" ]; do
-  in_time && kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.1
-done
-export DISPLAY=:$(head -n 1 "$work/display")
-
-# Under the sanitizers: the desktop's libraries (D-Bus, the GL driver) leave allocations at exit
-# that are not the program's; memory errors are still caught.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/virtual_display.sh" xdotool python3
 
 ZOVAVERE_HOST=window ZOVAVERE_SNAPSHOTS=$snaps "$program" </dev/null >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!

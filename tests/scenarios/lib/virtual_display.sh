@@ -1,0 +1,47 @@
+# Sourced by the real-window scenarios: a work directory with a snapshot folder, a deadline for
+# the whole run, fail(), in_time(), and a virtual X server on the first free display (DISPLAY
+# is exported). The caller sets `program`, and `program_pid` once it starts the program.
+# Usage: source virtual_display.sh TOOL...   (the tools the scenario needs besides Xvfb)
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+snaps=$work/snapshots
+mkdir -p "$snaps"
+deadline=$((SECONDS + 150))  # the whole run, however loaded the machine
+xvfb_pid=
+program_pid=
+
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/stderr" ] && { echo "--- program's standard error:" >&2; cat "$work/stderr" >&2; }
+  exit 1
+}
+
+in_time() { ((SECONDS < deadline)); }
+
+for tool in Xvfb "$@"; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/test installs it)"
+done
+
+# The server writes the display's number when it is ready.
+exec {display_fd}>"$work/display"
+Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec {display_fd}>&-
+until [ -s "$work/display" ]; do
+  in_time && kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  sleep 0.1
+done
+export DISPLAY=:$(head -n 1 "$work/display")
+
+# Under the sanitizers: the desktop's libraries (D-Bus, the GL driver) leave allocations at exit
+# that are not the program's; memory errors are still caught.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
