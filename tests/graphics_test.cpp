@@ -19,18 +19,10 @@ using namespace services;
 using testing_support::Box;
 using testing_support::FirstPixelOffOutline;
 using testing_support::FirstWrongPixel;
+using testing_support::RunOnScreen;
 using testing_support::RunOnTestHost;
 
 constexpr double kTick = limits::kTickMicroseconds;
-
-// Runs `body` on a fresh graphics screen of the test host; returns the exit status.
-int RunOnScreen(host::TestHost& host, const std::function<void()>& body) {
-  return RunOnTestHost(host, [&] {
-    SetGraphicsMode(12);
-    body();
-    EndProgram();
-  });
-}
 
 int PixelsInColour(int colour) {
   int count = 0;

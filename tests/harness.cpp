@@ -5,6 +5,7 @@
 
 #include "app/front_end.h"
 #include "services/display.h"
+#include "services/graphics.h"
 #include "services/platform.h"
 #include "services/runtime_error.h"
 #include "services/snapshots.h"
@@ -14,6 +15,14 @@ namespace testing_support {
 int RunOnTestHost(host::TestHost& host, const std::function<void()>& body) {
   services::AttachPlatform(host);
   return services::RunProgram(body);
+}
+
+int RunOnScreen(host::TestHost& host, const std::function<void()>& body) {
+  return RunOnTestHost(host, [&] {
+    services::SetGraphicsMode(12);
+    body();
+    services::EndProgram();
+  });
 }
 
 int RunWholeProgram(host::TestHost& host) { return RunOnTestHost(host, app::RunFrontEnd); }

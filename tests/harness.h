@@ -13,6 +13,9 @@ namespace testing_support {
 // and returns the exit status.
 int RunOnTestHost(host::TestHost& host, const std::function<void()>& body);
 
+// The body on a fresh graphics screen (mode 12 switched on first), then the normal end.
+int RunOnScreen(host::TestHost& host, const std::function<void()>& body);
+
 // The whole program, from the opening show on.
 int RunWholeProgram(host::TestHost& host);
 

@@ -24,6 +24,7 @@ using namespace services;
 using testing_support::Box;
 using testing_support::FirstPixelOffOutline;
 using testing_support::FirstWrongPixel;
+using testing_support::RunOnScreen;
 using testing_support::RunOnTestHost;
 
 constexpr double kTick = limits::kTickMicroseconds;
@@ -31,14 +32,6 @@ constexpr std::int64_t kFrameStepMicroseconds = 4000 * limits::kCountingStepMicr
 constexpr std::uint32_t kMultiplier = 0xFD43FD;
 constexpr std::uint32_t kIncrement = 0xC39EC3;
 constexpr std::uint32_t kStateMask = 0xFFFFFF;
-
-int RunOnScreen(host::TestHost& host, const std::function<void()>& body) {
-  return RunOnTestHost(host, [&] {
-    SetGraphicsMode(12);
-    body();
-    EndProgram();
-  });
-}
 
 // The inverse of an odd number modulo 2^24 (Newton's iteration doubles the good bits).
 std::uint32_t InverseOf(std::uint32_t odd) {

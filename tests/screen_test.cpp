@@ -23,11 +23,7 @@ Cursor CursorNow() { return {screen::CursorRow(), screen::CursorColumn()}; }
 // Runs `body` on a fresh graphics screen of the test host; returns the host for its transcript.
 host::TestHost RunOnScreen(const std::function<void()>& body) {
   host::TestHost host;
-  RunOnTestHost(host, [&] {
-    SetGraphicsMode(12);
-    body();
-    EndProgram();
-  });
+  testing_support::RunOnScreen(host, body);
   return host;
 }
 
