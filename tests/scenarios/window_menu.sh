@@ -8,29 +8,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/virtual_display.sh" xdotool
 ZOVAVERE_HOST=window ZOVAVERE_SNAPSHOTS=$snaps "$program" </dev/null >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!
 
-# A snapshot's .txt is complete when it has its 61 lines (30 rows, an empty line, 30 colour rows).
-complete() { [ "$(grep -c '' "$1" 2>/dev/null)" = 61 ]; }
-
-# wait_for_screen AFTER ROW TEXT: the number of the first snapshot after number AFTER whose
-# row ROW begins with TEXT.
-wait_for_screen() {
-  local after=$1 row=$2 text=$3 file number
-  while in_time; do
-    for file in "$snaps"/*.txt; do
-      [ -e "$file" ] || continue
-      number=$((10#$(basename "$file" .txt)))
-      ((number > after)) && complete "$file" || continue
-      if [[ "$(sed -n "${row}p" "$file")" == "$text"* ]]; then
-        echo "$number"
-        return 0
-      fi
-    done
-    kill -0 "$program_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
 snapshot() { printf '%s/%04d.txt' "$snaps" "$1"; }
 
 # The colour row of a text row: its colour under every character but the blanks.
@@ -65,20 +42,20 @@ $(cat "$work/diff")"
 repeat() { local out='' i; for ((i = 0; i < $2; i++)); do out+=$1; done; echo "$out"; }
 
 # The menu asks for a number.
-menu=$(wait_for_screen 0 16 "Enter number?") || fail "the menu's prompt never showed"
+menu=$(wait_for_screen 0 16 1 "Enter number?") || fail "the menu's prompt never showed"
 window=$(timeout 20 xdotool search --sync --name '^Zovavere Coder V1\.1b$' | head -n 1)
 [ -n "$window" ] || fail "no window titled \"Zovavere Coder V1.1b\""
 timeout 10 xdotool windowfocus --sync "$window" || true
 
 xdotool key 7 Return
-bad=$(wait_for_screen "$menu" 1 "$(repeat ═ 25)Zovavere Coder V1.1b - ERROR") || fail "no bad-choice screen after 7"
+bad=$(wait_for_screen "$menu" 1 1 "$(repeat ═ 25)Zovavere Coder V1.1b - ERROR") || fail "no bad-choice screen after 7"
 expect_screen "$(snapshot "$bad")" \
   "1:E:$(repeat ═ 25)Zovavere Coder V1.1b - ERROR$(repeat ═ 25)" \
   "4:4:ERROR: Number must be from 1 to 5" \
   "6:A:Press any key to return to menu.."
 
 xdotool key x
-again=$(wait_for_screen "$bad" 16 "Enter number?") || fail "no menu after the key at the bad-choice screen"
+again=$(wait_for_screen "$bad" 16 1 "Enter number?") || fail "no menu after the key at the bad-choice screen"
 
 # Ctrl+C at the prompt: "*Break*" after the typed text, then the end prompt, dismissed by a
 # key. Keys before the prompt's short pause are dropped, so one is sent until the program ends.

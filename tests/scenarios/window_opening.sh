@@ -10,30 +10,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/virtual_display.sh" xdotool python3
 ZOVAVERE_HOST=window ZOVAVERE_SNAPSHOTS=$snaps "$program" </dev/null >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!
 
-# A snapshot's .txt is complete when it has its 61 lines (30 rows, an empty line, 30 colour rows).
-complete() { [ "$(grep -c '' "$1" 2>/dev/null)" = 61 ]; }
-
-# wait_for_screen AFTER ROW COLUMN TEXT: the number of the first snapshot after number AFTER
-# whose row ROW holds TEXT from column COLUMN on.
-wait_for_screen() {
-  local after=$1 row=$2 column=$3 text=$4 file number line
-  while in_time; do
-    for file in "$snaps"/*.txt; do
-      [ -e "$file" ] || continue
-      number=$((10#$(basename "$file" .txt)))
-      ((number > after)) && complete "$file" || continue
-      line=$(sed -n "${row}p" "$file")
-      if [ "${line:column-1:${#text}}" = "$text" ]; then
-        echo "$number"
-        return 0
-      fi
-    done
-    kill -0 "$program_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
 snapshot() { printf '%s/%04d' "$snaps" "$1"; }
 
 # check_frame PNG LEFT TOP RIGHT BOTTOM FRAME-COLOUR CAPTION-BOX CAPTION-COLOUR: the outline in

@@ -1,6 +1,7 @@
 # Sourced by the real-window scenarios: a work directory with a snapshot folder, a deadline for
-# the whole run, fail(), in_time(), and a virtual X server on the first free display (DISPLAY
-# is exported). The caller sets `program`, and `program_pid` once it starts the program.
+# the whole run, fail(), in_time(), wait_for_screen, and a virtual X server on the first free
+# display (DISPLAY is exported). The caller sets `program`, and `program_pid` once it starts
+# the program.
 # Usage: source virtual_display.sh TOOL...   (the tools the scenario needs besides Xvfb)
 export LC_ALL=C.UTF-8
 
@@ -45,3 +46,27 @@ export DISPLAY=:$(head -n 1 "$work/display")
 # Under the sanitizers: the desktop's libraries (D-Bus, the GL driver) leave allocations at exit
 # that are not the program's; memory errors are still caught.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# A snapshot's .txt is complete when it has its 61 lines (30 rows, an empty line, 30 colour rows).
+complete() { [ "$(grep -c '' "$1" 2>/dev/null)" = 61 ]; }
+
+# wait_for_screen AFTER ROW COLUMN TEXT: the number of the first snapshot after number AFTER
+# whose row ROW holds TEXT from column COLUMN on.
+wait_for_screen() {
+  local after=$1 row=$2 column=$3 text=$4 file number line
+  while in_time; do
+    for file in "$snaps"/*.txt; do
+      [ -e "$file" ] || continue
+      number=$((10#$(basename "$file" .txt)))
+      ((number > after)) && complete "$file" || continue
+      line=$(sed -n "${row}p" "$file")
+      if [ "${line:column-1:${#text}}" = "$text" ]; then
+        echo "$number"
+        return 0
+      fi
+    done
+    kill -0 "$program_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
