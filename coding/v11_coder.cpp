@@ -4,10 +4,10 @@
 
 #include "coding/frame.h"
 #include "coding/operations.h"
-#include "coding/shift.h"
 #include "services/files.h"
 #include "services/numbers.h"
 #include "services/screen.h"
+#include "services/shifted_text.h"
 
 namespace coding {
 
