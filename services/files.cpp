@@ -37,6 +37,7 @@ struct OpenFileRecord {
   std::size_t position = 0;  // reading: the next byte of the buffer
   std::size_t fill = 0;      // reading: bytes in the buffer; appending: bytes waiting to be written
   bool dataMayRemain = true;
+  Text line;  // reading: the last line read, its storage kept from line to line
 };
 
 std::array<std::unique_ptr<OpenFileRecord>, limits::kMaxFileNumber + 1> openFiles;
@@ -262,13 +263,14 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
   openFiles[static_cast<std::size_t>(fileNumber)] = std::move(file);
 }
 
-Text ReadLine(int fileNumber, const Where& where) {
+const Text& ReadLine(int fileNumber, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr) RaiseRuntimeError(52, where);
   if (file->mode != ForReading) RaiseRuntimeError(62, where);
   if (!DataRemains(*file, where)) RaiseRuntimeError(62, where);
 
-  Text line;
+  Text& line = file->line;
+  line.clear();
   bool afterLineFeed = false;  // a CR directly after an LF is kept in the line
   for (;;) {
     if (file->position == file->fill && !Refill(*file, where)) {

@@ -81,6 +81,25 @@ TEST_F(Files, ReadsLinesByTheByteRules) {
   }
 }
 
+// ReadLine keeps its line in the open file: a copy the caller took stays as it was while
+// longer, shorter and empty lines follow.
+TEST_F(Files, TheCallersCopyOfALineOutlivesTheNextReads) {
+  const std::string longLine(5000, 'L');
+  WriteBytes("in.txt", "short\r\n" + longLine + "\r\nmi\0d\r\n\r\nend"s);
+  OpenFile("in.txt", 1, ForReading);
+  const Text first = ReadLine(1);
+  const Text second = ReadLine(1);
+  const Text third = ReadLine(1);
+  const Text fourth = ReadLine(1);
+  const Text& last = ReadLine(1);
+  EXPECT_EQ(first, "short");
+  EXPECT_EQ(second, longLine);
+  EXPECT_EQ(third, "mid");
+  EXPECT_EQ(fourth, "");
+  EXPECT_EQ(last, "end");
+  EXPECT_TRUE(AtEnd(1));
+}
+
 TEST_F(Files, LineEndsAcrossTheBufferBoundary) {
   // Two lines of 32,765 characters fill the buffer to two bytes short of its end.
   const std::string filler = std::string(32765, 'y') + "\r\n";
