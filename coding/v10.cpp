@@ -5,6 +5,7 @@
 #include "coding/operations.h"
 #include "services/files.h"
 #include "services/screen.h"
+#include "services/shifted_text.h"
 
 namespace coding {
 
@@ -39,15 +40,11 @@ void CodeV10() {
   PrintLine("Done");
   PrintLine("Coding..");
 
-  Text line;
-  TextBuilder outputLine;
+  Text outputLine;
   while (!AtEnd(kInputFile)) {
-    line = ReadLine(kInputFile);
-    outputLine = "";
-    for (int i = 1; i <= TextLength(line); ++i) {
-      const int code = CharCodeAt(line, i) + kV10Offset;
-      AppendText(outputLine, CharFromCode(code));
-    }
+    const Text& line = ReadLine(kInputFile);
+    outputLine.clear();
+    AppendShifted(outputLine, line, kV10Offset);
     WriteLine(kOutputFile, outputLine);
   }
 
@@ -68,15 +65,11 @@ void DecodeV10() {
   PrintLine("Done");
   PrintLine("Decoding..");
 
-  Text line;
-  TextBuilder outputLine;
+  Text outputLine;
   while (!AtEnd(kInputFile)) {
-    line = ReadLine(kInputFile);
-    outputLine = "";
-    for (int i = 1; i <= TextLength(line); ++i) {
-      const int code = CharCodeAt(line, i) - kV10Offset;
-      AppendText(outputLine, CharFromCode(code));
-    }
+    const Text& line = ReadLine(kInputFile);
+    outputLine.clear();
+    AppendShifted(outputLine, line, -kV10Offset);
     WriteLine(kOutputFile, outputLine);
   }
 

@@ -4,10 +4,10 @@
 
 #include "coding/frame.h"
 #include "coding/operations.h"
-#include "coding/shift.h"
 #include "services/files.h"
 #include "services/numbers.h"
 #include "services/screen.h"
+#include "services/shifted_text.h"
 
 namespace coding {
 
@@ -65,7 +65,7 @@ number DrawDifference() { return StoreNumber(Floor(RandomValue() * 126.0) + 1); 
 
 // The first difference drawn, unless it would give the .c11 file a character it cannot hold
 // and another difference would not: then the next draws until one that avoids them. A line
-// no difference can code keeps the first draw (and a code beyond 255 stops at CharFromCode).
+// no difference can code keeps the first draw (and a code beyond 255 then raises error 5).
 number DifferenceFor(const Text& line) {
   number difference = DrawDifference();
   const UsableDifferences differences(line);

@@ -5,11 +5,11 @@
 #include "app/front_end.h"
 #include "coding/frame.h"
 #include "coding/operations.h"
-#include "coding/shift.h"
 #include "services/files.h"
 #include "services/graphics.h"
 #include "services/numbers.h"
 #include "services/screen.h"
+#include "services/shifted_text.h"
 
 namespace coding {
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -37,6 +38,7 @@ struct OpenFileRecord {
   std::size_t position = 0;  // reading: the next byte of the buffer
   std::size_t fill = 0;      // reading: bytes in the buffer; appending: bytes waiting to be written
   bool dataMayRemain = true;
+  Text line;  // reading: the last line read, its storage kept from line to line
 };
 
 std::array<std::unique_ptr<OpenFileRecord>, limits::kMaxFileNumber + 1> openFiles;
@@ -174,19 +176,30 @@ constexpr std::array<bool, 256> kSpecialBytes = [] {
   return special;
 }();
 
+#if defined(__SSE2__)
+// A mask of the bytes 0, 10, 13 and 26 among the sixteen at `from`.
+inline unsigned SpecialMask(const char* from) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i hits =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(10))),
+                   _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(13)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kEndMark))));
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+#endif
+
 // The first of the bytes 0, 10, 13 and 26 in [from, to), or `to`. Ordinary text is scanned
-// sixteen bytes at a time where the processor allows it.
+// sixteen bytes at a time where the processor allows it, in groups of four, so that a line of
+// up to 64 characters is found without a loop whose length depends on it.
 inline const char* FindSpecialByte(const char* from, const char* to) {
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lineFeed = _mm_set1_epi8(10);
-  const __m128i carriageReturn = _mm_set1_epi8(13);
-  const __m128i endMark = _mm_set1_epi8(kEndMark);
+  while (to - from >= 64) {
+    const std::uint64_t mask = SpecialMask(from) | std::uint64_t{SpecialMask(from + 16)} << 16 |
+                               std::uint64_t{SpecialMask(from + 32)} << 32 | std::uint64_t{SpecialMask(from + 48)} << 48;
+    if (mask != 0) return from + __builtin_ctzll(mask);
+    from += 64;
+  }
   while (to - from >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), _mm_cmpeq_epi8(bytes, lineFeed)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, endMark)));
-    if (const int mask = _mm_movemask_epi8(hits); mask != 0) return from + __builtin_ctz(static_cast<unsigned>(mask));
+    if (const unsigned mask = SpecialMask(from); mask != 0) return from + __builtin_ctz(mask);
     from += 16;
   }
 #endif
@@ -262,13 +275,26 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
   openFiles[static_cast<std::size_t>(fileNumber)] = std::move(file);
 }
 
-Text ReadLine(int fileNumber, const Where& where) {
+const Text& ReadLine(int fileNumber, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr) RaiseRuntimeError(52, where);
   if (file->mode != ForReading) RaiseRuntimeError(62, where);
   if (!DataRemains(*file, where)) RaiseRuntimeError(62, where);
 
-  Text line;
+  Text& line = file->line;
+  // The usual line, wholly in the buffer with the CR LF that ends it, is taken in one piece;
+  // any other goes through the rules one special byte at a time below.
+  {
+    const char* const start = file->buffer.get() + file->position;
+    const char* const end = file->buffer.get() + file->fill;
+    const char* const special = FindSpecialByte(start, end);
+    if (end - special >= 2 && special[0] == 13 && special[1] == 10 && special - start <= limits::kMaxTextLength) {
+      line.assign(start, static_cast<std::size_t>(special - start));
+      file->position = static_cast<std::size_t>(special + 2 - file->buffer.get());
+      return line;
+    }
+  }
+  line.clear();
   bool afterLineFeed = false;  // a CR directly after an LF is kept in the line
   for (;;) {
     if (file->position == file->fill && !Refill(*file, where)) {

@@ -10,7 +10,9 @@ namespace services {
 enum FileMode { ForReading = 1, ForAppending = 8 };
 
 void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where& where = Where::current());
-Text ReadLine(int fileNumber, const Where& where = Where::current());
+// The next line of a file open for reading. The line is kept in the open file and stays valid
+// until the next ReadLine or CloseFile of that number: assigning it to a text copies it.
+const Text& ReadLine(int fileNumber, const Where& where = Where::current());
 bool AtEnd(int fileNumber, const Where& where = Where::current());
 void WriteLine(int fileNumber, std::string_view text, const Where& where = Where::current());
 void CloseFile(int fileNumber, const Where& where = Where::current());

@@ -1,6 +1,8 @@
 // The text helpers.
 #include "services/text.h"
 
+#include <algorithm>
+
 namespace services {
 
 Text LeftPart(std::string_view text, int n, const Where& where) {

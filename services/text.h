@@ -2,9 +2,7 @@
 // them. A helper that cannot do its job raises run-time error 5.
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,7 +45,6 @@ class Character {
   constexpr explicit Character(unsigned char code) : code_(code) {}
   constexpr operator std::string_view() const { return {&kEveryCode[code_], 1}; }
   operator Text() const { return Text(1, static_cast<char>(code_)); }
-  constexpr char code() const { return static_cast<char>(code_); }
 
  private:
   unsigned char code_;
@@ -64,44 +61,6 @@ inline void AppendText(Text& text, std::string_view piece, const Where& where = 
     RaiseRuntimeError(5, where);
   }
   text.append(piece);
-}
-
-// A text built one character at a time: the coders' output line. Its storage is made once and
-// its length stays in a register while a line is built, which a Text's cannot; everywhere else
-// it reads as a text.
-class TextBuilder {
- public:
-  TextBuilder() : chars_(new char[limits::kMaxTextLength]) {}
-  // Sets the text, as assigning a text does ("" empties it).
-  TextBuilder& operator=(std::string_view text) {
-    length_ = 0;
-    append(text, Where::current());
-    return *this;
-  }
-  operator std::string_view() const { return {chars_.get(), length_}; }
-
-  void append(Character character, Where where) {
-    if (length_ >= static_cast<std::size_t>(limits::kMaxTextLength)) [[unlikely]] RaiseIllegalFunctionCall(where);
-    chars_[length_++] = character.code();
-  }
-  void append(std::string_view piece, const Where& where) {
-    if (length_ + piece.size() > static_cast<std::size_t>(limits::kMaxTextLength)) [[unlikely]] {
-      RaiseRuntimeError(5, where);
-    }
-    std::copy(piece.begin(), piece.end(), chars_.get() + length_);
-    length_ += piece.size();
-  }
-
- private:
-  std::unique_ptr<char[]> chars_;
-  std::size_t length_ = 0;
-};
-
-inline void AppendText(TextBuilder& text, std::string_view piece, const Where& where = Where::current()) {
-  text.append(piece, where);
-}
-inline void AppendText(TextBuilder& text, Character character, Where where = Where::current()) {
-  text.append(character, where);
 }
 
 // The code of the i-th character (1-based), for the coders' per-character loops.

@@ -81,6 +81,49 @@ TEST_F(Files, ReadsLinesByTheByteRules) {
   }
 }
 
+// Ordinary text is scanned many bytes at a time: each special byte must be found wherever it
+// stands in a line, short or long, with few or many bytes after it.
+TEST_F(Files, SpecialBytesAreFoundAtEveryPlaceOfALine) {
+  for (const std::string& tail : {"t"s, "tail" + std::string(70, 'z')}) {
+    for (std::size_t at = 0; at <= 200; ++at) {
+      const std::string before(at, 'x');
+      const struct {
+        char special;
+        std::vector<std::string> lines;
+      } cases[] = {
+          {'\r', {before, tail}},
+          {'\n', {before + "\n" + tail}},
+          {'\0', {before + tail}},
+          {'\x1a', at == 0 ? std::vector<std::string>{} : std::vector<std::string>{before}},
+      };
+      for (const auto& test : cases) {
+        WriteBytes("in.txt", before + test.special + tail + "\r\n");
+        ASSERT_EQ(ReadAllLines("in.txt"), test.lines)
+            << "code " << int{test.special} << " after " << at << ", " << tail.size() << " after it";
+      }
+    }
+  }
+}
+
+// ReadLine keeps its line in the open file: a copy the caller took stays as it was while
+// longer, shorter and empty lines follow.
+TEST_F(Files, TheCallersCopyOfALineOutlivesTheNextReads) {
+  const std::string longLine(5000, 'L');
+  WriteBytes("in.txt", "short\r\n" + longLine + "\r\nmi\0d\r\n\r\nend"s);
+  OpenFile("in.txt", 1, ForReading);
+  const Text first = ReadLine(1);
+  const Text second = ReadLine(1);
+  const Text third = ReadLine(1);
+  const Text fourth = ReadLine(1);
+  const Text& last = ReadLine(1);
+  EXPECT_EQ(first, "short");
+  EXPECT_EQ(second, longLine);
+  EXPECT_EQ(third, "mid");
+  EXPECT_EQ(fourth, "");
+  EXPECT_EQ(last, "end");
+  EXPECT_TRUE(AtEnd(1));
+}
+
 TEST_F(Files, LineEndsAcrossTheBufferBoundary) {
   // Two lines of 32,765 characters fill the buffer to two bytes short of its end.
   const std::string filler = std::string(32765, 'y') + "\r\n";
@@ -109,6 +152,12 @@ TEST_F(Files, LinesUpTo32767CharactersComeBackWholeLongerOnesRaise5) {
   WriteBytes("in.txt", longest + "\r\n" + longest + "z\r\n");
   OpenFile("in.txt", 1, ForReading);
   EXPECT_EQ(ReadLine(1), longest);
+  EXPECT_EQ(ErrorOf([] { ReadLine(1); }), 5);
+  CloseFile(1);
+
+  // The same when the whole line and its line end arrive in one read.
+  WriteBytes("in.txt", longest + "z\r\n");
+  OpenFile("in.txt", 1, ForReading);
   EXPECT_EQ(ErrorOf([] { ReadLine(1); }), 5);
 }
 

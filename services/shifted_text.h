@@ -7,7 +7,7 @@
 #include "services/runtime_error.h"
 #include "services/text.h"
 
-namespace coding {
+namespace services {
 
 // The lowest and the highest character code of a line (255 and 0 for an empty line).
 struct CodeRange {
@@ -18,8 +18,8 @@ CodeRange RangeOf(std::string_view line);
 
 // Appends to `output` the characters of `line`, each code raised by `shift` (lowered when it
 // is negative), as appending CharFromCode(CharCode + shift) character by character would:
-// error 5 when a code leaves 0-255, and then nothing is appended.
-void AppendShifted(services::Text& output, std::string_view line, int shift,
-                   const services::Where& where = services::Where::current());
+// error 5 when a code leaves 0-255, or when `output` would pass 32,767 characters, and then
+// `output` is left as it was.
+void AppendShifted(Text& output, std::string_view line, int shift, const Where& where = Where::current());
 
-}  // namespace coding
+}  // namespace services

@@ -1,0 +1,111 @@
+// The whole-line shift. Every code is shifted modulo 256 while the same pass notes whether any
+// code lies outside the range that the shift keeps within 0-255; a line that had one is taken
+// back out. Where the processor allows it, sixteen codes go at a time (eight to fifteen as two
+// overlapping halves), which makes the shift of a line cost about as much as copying it.
+#include "services/shifted_text.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace services {
+
+namespace {
+
+// Writes every code of `from` plus `step` (modulo 256) to `to`; whether every code lay within
+// [lowest, highest].
+bool ShiftEach(std::uint8_t* to, const std::uint8_t* from, std::size_t count, std::uint8_t step,
+               std::uint8_t lowest, std::uint8_t highest) {
+#if defined(__SSE2__)
+  const __m128i steps = _mm_set1_epi8(static_cast<char>(step));
+  const __m128i lows = _mm_set1_epi8(static_cast<char>(lowest));
+  const __m128i highs = _mm_set1_epi8(static_cast<char>(highest));
+  __m128i outside = _mm_setzero_si128();  // a byte not 0: some code lay outside the range
+  auto shift = [&](__m128i codes) {
+    outside = _mm_or_si128(outside, _mm_or_si128(_mm_subs_epu8(codes, highs), _mm_subs_epu8(lows, codes)));
+    return _mm_add_epi8(codes, steps);
+  };
+  auto inside = [&] { return _mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) == 0xFFFF; };
+  auto block = [&](std::size_t i) {
+    const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), shift(codes));
+  };
+  if (count >= 16) {  // blocks of sixteen, the last overlapping the one before
+    for (std::size_t i = 0;; i += 16) {
+      block(std::min(i, count - 16));
+      if (i + 16 >= count) break;
+    }
+    return inside();
+  }
+  if (count >= 8) {  // two halves of eight, overlapping
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+    const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + count - 8));
+    const __m128i shifted = shift(_mm_unpacklo_epi64(first, second));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), shifted);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + count - 8), _mm_unpackhi_epi64(shifted, shifted));
+    return inside();
+  }
+#endif
+  bool allInside = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    allInside &= from[i] >= lowest && from[i] <= highest;
+    to[i] = static_cast<std::uint8_t>(from[i] + step);
+  }
+  return allInside;
+}
+
+}  // namespace
+
+CodeRange RangeOf(std::string_view line) {
+  const auto* const codes = reinterpret_cast<const std::uint8_t*>(line.data());
+  const std::size_t count = line.size();
+#if defined(__SSE2__)
+  if (count >= 16) {  // blocks of sixteen, the last overlapping the one before
+    __m128i lowest = _mm_set1_epi8(static_cast<char>(0xFF));
+    __m128i highest = _mm_setzero_si128();
+    for (std::size_t i = 0;; i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + std::min(i, count - 16)));
+      lowest = _mm_min_epu8(lowest, block);
+      highest = _mm_max_epu8(highest, block);
+      if (i + 16 >= count) break;
+    }
+    // The sixteen lanes folded into one.
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 8));
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 4));
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 2));
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 1));
+    highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 8));
+    highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 4));
+    highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 2));
+    highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 1));
+    return {_mm_cvtsi128_si32(lowest) & 0xFF, _mm_cvtsi128_si32(highest) & 0xFF};
+  }
+#endif
+  CodeRange range;
+  for (std::size_t i = 0; i < count; ++i) {
+    range.lowest = std::min<int>(range.lowest, codes[i]);
+    range.highest = std::max<int>(range.highest, codes[i]);
+  }
+  return range;
+}
+
+void AppendShifted(Text& output, std::string_view line, int shift, const Where& where) {
+  if (line.empty()) return;
+  if (shift < -255 || shift > 255) RaiseRuntimeError(5, where);
+  const std::size_t start = output.size();
+  if (start + line.size() > static_cast<std::size_t>(limits::kMaxTextLength)) RaiseRuntimeError(5, where);
+  output.resize(start + line.size());
+  const auto lowest = static_cast<std::uint8_t>(std::max(0, -shift));
+  const auto highest = static_cast<std::uint8_t>(std::min(255, 255 - shift));
+  if (!ShiftEach(reinterpret_cast<std::uint8_t*>(output.data() + start),
+                 reinterpret_cast<const std::uint8_t*>(line.data()), line.size(), static_cast<std::uint8_t>(shift),
+                 lowest, highest)) {
+    output.resize(start);
+    RaiseRuntimeError(5, where);
+  }
+}
+
+}  // namespace services

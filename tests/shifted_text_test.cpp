@@ -1,0 +1,103 @@
+// The whole-line shift against the character-by-character shift it stands for: every length
+// through the block sizes it works in, with one code out of range at every place.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "services/shifted_text.h"
+
+namespace {
+
+using namespace services;
+
+// CharFromCode(CharCode + shift) appended character by character; nothing when it fails.
+std::optional<Text> Reference(const Text& output, const std::string& line, int shift) {
+  Text result = output;
+  for (const char c : line) {
+    const int code = static_cast<unsigned char>(c) + shift;
+    if (code < 0 || code > 255) return std::nullopt;
+    result += static_cast<char>(code);
+  }
+  return result;
+}
+
+// The result of AppendShifted, or nullopt when it raised error 5 (and left `output` as it was).
+std::optional<Text> Shifted(const Text& output, const std::string& line, int shift) {
+  Text result = output;
+  try {
+    AppendShifted(result, line, shift);
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.error, 5);
+    EXPECT_EQ(result, output) << "a refused line leaves the output as it was";
+    return std::nullopt;
+  }
+  return result;
+}
+
+// A line of `length` codes in [lowest, highest], varied so that every position differs.
+std::string LineOf(std::size_t length, int lowest, int highest) {
+  std::string line;
+  for (std::size_t i = 0; i < length; ++i) {
+    line += static_cast<char>(lowest + static_cast<int>(i * 37 % static_cast<std::size_t>(highest - lowest + 1)));
+  }
+  return line;
+}
+
+TEST(AppendShifted, MatchesTheCharacterByCharacterShiftAtEveryLengthAndPlace) {
+  struct ShiftCase {
+    int shift;
+    int lowest;   // the codes a line may hold
+    int highest;  // without leaving 0-255
+  };
+  for (const ShiftCase test : {ShiftCase{128, 0, 127}, {-128, 128, 255}, {1, 0, 254}, {-1, 1, 255}, {0, 0, 255}}) {
+    for (std::size_t length = 0; length <= 200; ++length) {
+      const std::string line = LineOf(length, test.lowest, test.highest);
+      for (const Text& before : {Text(), Text("ab")}) {
+        ASSERT_EQ(Shifted(before, line, test.shift), Reference(before, line, test.shift))
+            << "shift " << test.shift << ", length " << length;
+      }
+      if (test.shift == 0) continue;
+      // One code just out of range, in turn at every place of the line.
+      const int outside = test.shift > 0 ? test.highest + 1 : test.lowest - 1;
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string bad = line;
+        bad[at] = static_cast<char>(outside);
+        ASSERT_EQ(Shifted("ab", bad, test.shift), std::nullopt)
+            << "shift " << test.shift << ", length " << length << ", at " << at;
+      }
+    }
+  }
+}
+
+TEST(AppendShifted, RefusesAShiftBeyondAnyCodeAndAnOutputBeyond32767) {
+  EXPECT_EQ(Shifted("", "a", 256), std::nullopt);
+  EXPECT_EQ(Shifted("", "\xff", -256), std::nullopt);
+  EXPECT_EQ(Shifted("", "", 300), Text()) << "an empty line has no code to refuse";
+  const Text nearlyFull(limits::kMaxTextLength - 2, 'x');
+  EXPECT_EQ(Shifted(nearlyFull, "ab", 1), nearlyFull + "bc");
+  EXPECT_EQ(Shifted(nearlyFull, "abc", 1), std::nullopt);
+}
+
+TEST(RangeOf, GivesTheLowestAndHighestCodeAtEveryLengthAndPlace) {
+  const CodeRange empty = RangeOf("");
+  EXPECT_EQ(empty.lowest, 255);
+  EXPECT_EQ(empty.highest, 0);
+  for (std::size_t length = 1; length <= 80; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string low(length, 'm');
+      std::string high(length, 'm');
+      low[at] = 'a';
+      high[at] = 'z';
+      ASSERT_EQ(RangeOf(low).lowest, 'a') << length << " " << at;
+      ASSERT_EQ(RangeOf(low).highest, length == 1 ? 'a' : 'm') << length << " " << at;
+      ASSERT_EQ(RangeOf(high).lowest, length == 1 ? 'z' : 'm') << length << " " << at;
+      ASSERT_EQ(RangeOf(high).highest, 'z') << length << " " << at;
+    }
+  }
+  const CodeRange extremes = RangeOf(std::string("a\0\xff", 3));
+  EXPECT_EQ(extremes.lowest, 0);
+  EXPECT_EQ(extremes.highest, 255);
+}
+
+}  // namespace
