@@ -15,6 +15,7 @@
 #include <new>
 
 #include "services/file_names.h"
+#include "services/keyboard.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,6 +39,7 @@ struct OpenFileRecord {
   std::size_t position = 0;  // reading: the next byte of the buffer
   std::size_t fill = 0;      // reading: bytes in the buffer; appending: bytes waiting to be written
   bool dataMayRemain = true;
+  bool flushedSinceLook = false;  // appending: a buffer went out since the host was last heard
   Text line;  // reading: the last line read, its storage kept from line to line
 };
 
@@ -136,6 +138,7 @@ void Flush(int fileNumber, OpenFileRecord& file, const Where& where) {
     done += static_cast<std::size_t>(written);
   }
   file.fill = 0;
+  file.flushedSinceLook = true;
 }
 
 void Put(int fileNumber, OpenFileRecord& file, const char* bytes, std::size_t count, const Where& where) {
@@ -151,6 +154,7 @@ void Put(int fileNumber, OpenFileRecord& file, const char* bytes, std::size_t co
 
 // Fills the buffer with the next bytes of the file; false at the end of the data.
 bool Refill(OpenFileRecord& file, const Where& where) {
+  keyboard::PumpEvents();  // once a buffer: a long run still hears a signal or a closed window
   for (;;) {
     const ssize_t got = ::read(file.descriptor, file.buffer.get(), kBufferSize);
     if (got < 0 && errno == EINTR) continue;
@@ -245,13 +249,15 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
     }
   }
 
-  const int flags = mode == ForReading ? O_RDONLY | O_CLOEXEC : O_RDWR | O_CREAT | O_CLOEXEC;
+  // Not blocking in the opening itself: a named pipe with no writer would hold it for ever.
+  const int flags = (mode == ForReading ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC | O_NONBLOCK;
   const int descriptor = ::open(mapped.path.c_str(), flags, 0666);
   if (descriptor < 0) RaiseRuntimeError(OpenFailure(errno, mode, mapped.path), where);
   auto fail = [&](int error) {
     ::close(descriptor);
     RaiseRuntimeError(error, where);
   };
+  if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) fail(57);
   struct stat status {};
   if (fstat(descriptor, &status) != 0) fail(57);
   if (S_ISDIR(status.st_mode)) fail(75);
@@ -351,6 +357,10 @@ void WriteLine(int fileNumber, std::string_view text, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr) RaiseRuntimeError(52, where);
   if (file->mode != ForAppending) RaiseRuntimeError(54, where);
+  if (file->flushedSinceLook) {  // between lines, so that an end never leaves half a line
+    file->flushedSinceLook = false;
+    keyboard::PumpEvents();
+  }
   if (file->fill + text.size() + 2 <= kBufferSize) {  // the usual case: the line fits the buffer
     char* const end = std::copy(text.begin(), text.end(), file->buffer.get() + file->fill);
     end[0] = '\r';

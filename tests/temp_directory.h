@@ -1,5 +1,6 @@
-// A fresh directory for a test to work in, made current for its duration, and the helpers
-// that put bytes into files and read them back.
+// A fresh directory for a test to work in, made current for its duration, with a test host
+// attached (the file services hear the host between buffers), and the helpers that put bytes
+// into files and read them back.
 #pragma once
 
 #include <cstdlib>
@@ -9,7 +10,9 @@
 #include <iterator>
 #include <string>
 
+#include "host/test/test_host.h"
 #include "services/files.h"
+#include "services/platform.h"
 
 namespace testing_support {
 
@@ -21,6 +24,7 @@ class InTemporaryDirectory : public ::testing::Test {
     directory_ = pattern;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(directory_);
+    services::AttachPlatform(host_);
   }
   void TearDown() override {
     services::CloseAllFiles();
@@ -29,6 +33,7 @@ class InTemporaryDirectory : public ::testing::Test {
   }
 
  private:
+  host::TestHost host_;
   std::filesystem::path directory_;
   std::filesystem::path previous_;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SIGTERM while the program waits for a key on an open pipe ends it through the end sequence
-# with status 128 + 15, not as the end of the input (a break, status 0): at the menu prompt and
-# at the return-to-menu pause.
+# with status 128 + 15, not as the end of the input (a break, status 0): at the menu prompt, at
+# the return-to-menu pause, and in the middle of coding an input that never ends. A named pipe
+# as the input file neither blocks the opening nor hangs the program.
 set -euo pipefail
 program="$1"
 work="$(mktemp -d)"
@@ -13,18 +14,28 @@ cleanup() {
 trap cleanup EXIT
 cd "$work"
 
-run_until() {  # keys, the transcript text to wait for
+run_until() {  # keys, the transcript text or the file to wait for
   mkfifo in
   (printf '%s' "$1"; sleep 60) >in &
   writer=$!
   ZOVAVERE_HOST=stream "$program" <in >out &
   local program_pid=$!
+  seen() { grep -qF "$1" out 2>/dev/null || [ -e "$1" ]; }
   for _ in $(seq 200); do
-    grep -qF "$2" out 2>/dev/null && break
+    seen "$2" && break
     sleep 0.05
   done
-  grep -qF "$2" out || { echo "never saw: $2"; exit 1; }
+  seen "$2" || { echo "never saw: $2"; exit 1; }
   kill -TERM "$program_pid"
+  for _ in $(seq 200); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$program_pid" 2>/dev/null; then
+    kill -KILL "$program_pid"
+    echo "waiting for \"$2\": SIGTERM was not heard"
+    exit 1
+  fi
   local status=0
   wait "$program_pid" || status=$?
   kill "$writer" 2>/dev/null || true
@@ -43,4 +54,15 @@ run_until() {  # keys, the transcript text to wait for
 
 run_until '' 'Enter number? '
 run_until $'7\n' 'Press any key to return to menu..'
-echo "SIGTERM at the prompt and at the pause: status 143"
+ln -s /dev/zero endless.txt  # zeros are dropped by the reader: a line that never ends
+run_until $'3\nendless.txt\n' 'endless.cod'
+echo "SIGTERM at the prompt, at the pause and while coding: status 143"
+
+mkfifo pipe.txt
+status=0
+printf '3\npipe.txt\n' | timeout 20 env ZOVAVERE_HOST=stream "$program" >out || status=$?
+if [ "$status" -ne 0 ] || ! grep -qF "File coded" out; then
+  echo "a named pipe with no writer as the input: status $status, expected an empty file coded"
+  exit 1
+fi
+echo "a named pipe as the input reads as an empty file"
