@@ -17,16 +17,17 @@ using namespace services;
 
 namespace {
 
+bool StartsWithDot(const Text& line) { return SameText(LeftPart(line, 1), "."); }
+
 // An extension line starts with a dot. It names the output beside the input, so it must not
 // hold anything that would lead elsewhere: a directory separator or a drive.
 bool ValidExtensionLine(const Text& line) {
-  if (!SameText(LeftPart(line, 1), ".")) return false;
-  return line.find_first_of("/\\:") == Text::npos;
+  return StartsWithDot(line) && line.find_first_of("/\\:") == Text::npos;
 }
 
 // Where a count line should be, a line that starts with a dot is the extension line of the
 // next coding in the same file (a count line starts with a blank or a minus sign).
-bool StartsNextCoding(const Text& line) { return SameText(LeftPart(line, 1), "."); }
+bool StartsNextCoding(const Text& line) { return StartsWithDot(line); }
 
 // Every character lowered by the difference: code - difference rounded to a number, then to the
 // nearest whole number, then CharFromCode. A whole difference of moderate size (every one the
@@ -45,9 +46,12 @@ void AppendDecoded(Text& outputLine, const Text& codedLine, double difference) {
   }
 }
 
-void NotValidFile() {
+// The refusal of a file whose extension line fails the check; what was decoded before stays.
+void RefuseFile() {
   PrintLine("ERROR: Not a valid v1.1 .c11 file");
   PrintLine("");
+  CloseBothFiles();  // file 2 is not open yet for the first extension line: closing it does nothing
+  app::ReturnToMenuPause();
 }
 
 }  // namespace
@@ -60,12 +64,7 @@ void DecodeV11() {
   PrintLine("Opening files..");
   OpenInput(*enteredName);
   Text extensionLine = ReadLine(kInputFile);
-  if (!ValidExtensionLine(extensionLine)) {
-    NotValidFile();
-    CloseFile(kInputFile);
-    app::ReturnToMenuPause();
-    return;
-  }
+  if (!ValidExtensionLine(extensionLine)) return RefuseFile();
   Text outputName = JoinText(baseName, extensionLine);
   OpenOutput(outputName);
   PrintLine("Done");
@@ -78,12 +77,7 @@ void DecodeV11() {
     countLine = ReadLine(kInputFile);
     if (StartsNextCoding(countLine)) {
       extensionLine = countLine;
-      if (!ValidExtensionLine(extensionLine)) {
-        NotValidFile();
-        CloseBothFiles();
-        app::ReturnToMenuPause();
-        return;
-      }
+      if (!ValidExtensionLine(extensionLine)) return RefuseFile();
       CloseFile(kOutputFile);
       outputName = JoinText(baseName, extensionLine);
       OpenOutput(outputName);
