@@ -12,25 +12,16 @@
 #include <vector>
 
 #include "services/files.h"
+#include "tests/harness.h"
 #include "tests/temp_directory.h"
 
 namespace {
 
 using namespace services;
 using namespace std::string_literals;
+using testing_support::ErrorOf;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
-
-// The error number the call raises, 0 when it raises none.
-template <class Call>
-int ErrorOf(Call&& call) {
-  try {
-    call();
-  } catch (const ProgramEnd& end) {
-    return end.error;
-  }
-  return 0;
-}
 
 std::vector<std::string> ReadAllLines(const std::string& path) {
   OpenFile(path, 1, ForReading);

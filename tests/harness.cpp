@@ -31,6 +31,15 @@ std::string ScreenRow(int row) { return services::CellRowText(services::display:
 
 int CellColour(int row, int column) { return services::display::CurrentPicture().cell(row, column).colour; }
 
+int ErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const services::ProgramEnd& end) {
+    return end.error;
+  }
+  return 0;
+}
+
 std::string TitleBarText(int before, const std::string& title, int after) {
   std::string bar;
   for (int i = 0; i < before; ++i) bar += "\u2550";

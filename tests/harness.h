@@ -24,6 +24,9 @@ std::string ScreenRow(int row);
 // The colour digit of a cell of the cell view.
 int CellColour(int row, int column);
 
+// The number of the run-time error the call raises, 0 when it raises none.
+int ErrorOf(const std::function<void()>& call);
+
 // A title bar as the cell view shows it: `before` double lines, the title, `after` double lines.
 std::string TitleBarText(int before, const std::string& title, int after);
 

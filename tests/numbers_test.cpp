@@ -21,17 +21,8 @@
 namespace {
 
 using namespace services;
+using testing_support::ErrorOf;
 using testing_support::RunOnTestHost;
-
-// The run-time error a call raises, 0 when it returns.
-int ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ProgramEnd& end) {
-    return end.error;
-  }
-  return 0;
-}
 
 TEST(Generator, StepsFromAKnownState) {
   struct Case {

@@ -4,19 +4,12 @@
 #include <string>
 
 #include "services/text.h"
+#include "tests/harness.h"
 
 namespace {
 
 using namespace services;
-
-int ErrorOf(void (*call)()) {
-  try {
-    call();
-  } catch (const ProgramEnd& end) {
-    return end.error;
-  }
-  return 0;
-}
+using testing_support::ErrorOf;
 
 TEST(CharFromCode, GivesTheOneCharacterTextOfEveryCodeAndRefusesOthers) {
   for (int code = 0; code < 256; ++code) {

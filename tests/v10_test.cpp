@@ -13,20 +13,15 @@
 
 namespace {
 
+using namespace std::string_literals;
 using testing_support::CellColour;
 using testing_support::ReadBytes;
 using testing_support::ScreenRow;
+using testing_support::TitleBarText;
 using testing_support::WriteBytes;
-using namespace std::string_literals;
 
 constexpr int kOffset = 128;  // the v1.0 offset the coder uses
 const std::string kReportTail = " in module DIDEZ2   at address ";
-
-std::string Bar(int count) {
-  std::string bar;
-  for (int i = 0; i < count; ++i) bar += "\u2550";
-  return bar;
-}
 
 std::string Coded(const std::string& text) {
   std::string coded = text;
@@ -77,7 +72,7 @@ TEST_F(CodeV10, CodesEveryLineToACodFile) {
   const Outcome run = RunOperation(coding::CodeV10, "notes.txt\nk");
   EXPECT_EQ(run.status, 0);
   ExpectRows(run, 1,
-             {Bar(22) + "Zovavere Coder V1.1 - CODING(.cod)" + Bar(22), "", "", "Enter file name? notes.txt",
+             {TitleBarText(22, "Zovavere Coder V1.1 - CODING(.cod)", 22), "", "", "Enter file name? notes.txt",
               "Opening file..", "Done", "Coding..", "File coded", "Your coded file is called: notes.cod", "",
               "Press any key to return to menu.."});
   EXPECT_EQ(CellColour(1, 1), 14);
@@ -173,7 +168,7 @@ TEST_F(DecodeV10, DecodesACodFileBackAfterWhatTheTextFileHolds) {
   const Outcome run = RunOperation(coding::DecodeV10, "notes.cod\nk");
   EXPECT_EQ(run.status, 0);
   ExpectRows(run, 1,
-             {Bar(21) + "Zovavere Coder V1.1 - DECODING(.cod)" + Bar(21), "", "", "Enter file name? notes.cod",
+             {TitleBarText(21, "Zovavere Coder V1.1 - DECODING(.cod)", 21), "", "", "Enter file name? notes.cod",
               "Opening file..", "Done", "Decoding..", "File decoded", "Your decoded file is called: notes.txt", "",
               "Press any key to return to menu.."});
   EXPECT_EQ(CellColour(1, 1), 14);

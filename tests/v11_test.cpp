@@ -18,33 +18,20 @@
 
 namespace {
 
+using namespace std::string_literals;
 using testing_support::CellColour;
+using testing_support::ErrorOf;
 using testing_support::ReadBytes;
 using testing_support::ScreenRow;
+using testing_support::TitleBarText;
 using testing_support::WriteBytes;
-using namespace std::string_literals;
 
 const std::string kReportTail = " in module DIDEZ2   at address ";
 const std::string kNotValid = "ERROR: Not a valid v1.1 .c11 file";
 const std::string kBackToMenu = "Press any key to return to menu..";
 
-std::string Bar(int count) {
-  std::string bar;
-  for (int i = 0; i < count; ++i) bar += "\u2550";
-  return bar;
-}
-
-const std::string kCodeTitle = Bar(22) + "Zovavere Coder V1.1 - CODING(.c11)" + Bar(22);
-const std::string kDecodeTitle = Bar(21) + "Zovavere Coder V1.1 - DECODING(.c11)" + Bar(22);
-
-int ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const services::ProgramEnd& end) {
-    return end.error;
-  }
-  return 0;
-}
+const std::string kCodeTitle = TitleBarText(22, "Zovavere Coder V1.1 - CODING(.c11)", 22);
+const std::string kDecodeTitle = TitleBarText(21, "Zovavere Coder V1.1 - DECODING(.c11)", 22);
 
 struct Outcome {
   int status = 0;
