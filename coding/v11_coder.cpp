@@ -91,13 +91,12 @@ void CodeV11() {
   PrintLine("Coding..");
 
   number lineNumber = 0;
-  Text line;
   Text outputLine;
   while (!AtEnd(kInputFile)) {
     lineNumber = StoreNumber(lineNumber + 1.0);
-    line = ReadLine(kInputFile);
+    const Text& line = ReadLine(kInputFile);
     const number difference = DifferenceFor(line);
-    outputLine = "";
+    outputLine.clear();
     AppendShifted(outputLine, line, RoundToInteger(difference));
     PrintText("Line ");
     PrintNumber(lineNumber);

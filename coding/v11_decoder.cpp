@@ -71,7 +71,6 @@ void DecodeV11() {
   PrintLine("Decoding..");
 
   Text countLine;
-  Text codedLine;
   Text outputLine;
   while (!AtEnd(kInputFile)) {
     countLine = ReadLine(kInputFile);
@@ -83,8 +82,8 @@ void DecodeV11() {
       OpenOutput(outputName);
       continue;
     }
-    codedLine = ReadLine(kInputFile);
-    outputLine = "";
+    const Text& codedLine = ReadLine(kInputFile);
+    outputLine.clear();
     if (TextLength(codedLine) > 0) {
       const double difference = TextToNumber(countLine) / TextLength(codedLine);
       AppendDecoded(outputLine, codedLine, difference);

@@ -124,16 +124,16 @@ Text ExponentNotation(const Expansion& expansion) {
 
 Text NumberText(number x) {
   assert(std::isfinite(x) && "a stored number is always finite");
-  Text text = x < 0 ? "-" : " ";
+  const char sign = x < 0 ? '-' : ' ';
   const float magnitude = std::fabs(x);
-  if (magnitude == 0) return text + "0";
-  // Whole numbers below 10^7, the counts and line numbers, need no rounding and no exponent.
+  // Whole numbers below 10^7, the counts and line numbers, need no rounding and no exponent
+  // (zero among them: its text is a blank and the digit 0).
   if (magnitude < 1e7f && magnitude == std::floor(magnitude)) {
-    char digits[8];
-    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<std::int32_t>(magnitude));
-    text.append(digits, written.ptr);
-    return text;
+    char text[8] = {sign};
+    const auto written = std::to_chars(text + 1, text + sizeof text, static_cast<std::int32_t>(magnitude));
+    return Text(text, written.ptr);
   }
+  const Text text(1, sign);
   Expansion expansion = ExactExpansion(magnitude);
   RoundToSignificantDigits(expansion);
   const int n = static_cast<int>(expansion.digits.size());
@@ -141,8 +141,19 @@ Text NumberText(number x) {
   return text + (plain ? PlainNotation(expansion) : ExponentNotation(expansion));
 }
 
-void PrintNumber(number x) { PrintText(NumberText(x) + " "); }
+namespace {
 
-void PrintNumberLine(number x) { PrintLine(NumberText(x) + " "); }
+// The number's text with its trailing blank, printed as one text.
+Text PrintedText(number x) {
+  Text text = NumberText(x);
+  text += ' ';
+  return text;
+}
+
+}  // namespace
+
+void PrintNumber(number x) { PrintText(PrintedText(x)); }
+
+void PrintNumberLine(number x) { PrintLine(PrintedText(x)); }
 
 }  // namespace services
