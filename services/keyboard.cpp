@@ -55,6 +55,18 @@ Keyboard board;
 constexpr std::int64_t kIdlePollMicroseconds = static_cast<std::int64_t>(limits::kTickMicroseconds);
 constexpr std::int64_t kIdleWaitMicroseconds = limits::kIdleWaitMicroseconds;
 
+// The program waits for a key: the screen is shown, then the host delivers one on demand or
+// sleeps until its next event.
+void SleepUntilAKeyMayCome() {
+  host::Host& platform = Platform();
+  PresentNow();
+  if (platform.keysOnDemand()) {
+    platform.needKey(board);
+  } else {
+    platform.waitUntil(platform.now() + kIdleWaitMicroseconds, board);
+  }
+}
+
 Text KeyText(host::Key key) {
   if (key.code != 0) return Text(1, static_cast<char>(key.code));
   return Text{'\0', static_cast<char>(key.scan)};
@@ -92,34 +104,20 @@ void PumpEvents() {
 }
 
 std::optional<host::Key> WaitForKey() {
-  host::Host& platform = Platform();
   for (;;) {
     PumpEvents();
     if (board.breakPending_) return std::nullopt;
     if (!board.empty()) return board.take();
     if (board.inputEnded_) return std::nullopt;
-    PresentNow();
-    if (platform.keysOnDemand()) {
-      platform.needKey(board);
-    } else {
-      platform.waitUntil(platform.now() + kIdleWaitMicroseconds, board);
-    }
+    SleepUntilAKeyMayCome();
   }
 }
 
 void WaitForKeyAtEnd() {
-  host::Host& platform = Platform();
-  board.discard();
-  board.keyDownSeen_ = false;
   for (;;) {
-    platform.pumpEvents(board);
+    Platform().pumpEvents(board);
     if (!board.empty() || board.breakPending_ || board.inputEnded_ || board.quitStatus_) return;
-    PresentNow();
-    if (platform.keysOnDemand()) {
-      platform.needKey(board);
-    } else {
-      platform.waitUntil(platform.now() + kIdleWaitMicroseconds, board);
-    }
+    SleepUntilAKeyMayCome();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/scan_codes.h"
 #include "services/display.h"
 #include "services/keyboard.h"
 #include "services/limits.h"
@@ -15,12 +16,7 @@
 namespace services::line_editor {
 namespace {
 
-// Scan codes of the keys that give no character.
-enum Scan : std::uint8_t {
-  kShiftTab = 15, kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
-  kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83, kCtrlLeft = 115, kCtrlRight = 116,
-  kCtrlEnd = 117, kCtrlPageDown = 118, kCtrlHome = 119,
-};
+using namespace host::scan;
 
 constexpr std::uint8_t kOverwriteMark = 219;  // full block
 constexpr std::uint8_t kInsertMark = 220;     // lower half block

@@ -3,17 +3,12 @@
 
 #include <string>
 
+#include "host/scan_codes.h"
+
 namespace host {
 namespace {
 
-// Scan codes of the PC keyboard.
-enum Scan : std::uint8_t {
-  kF1 = 59, kF10 = 68, kF11 = 133, kF12 = 134,
-  kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-  kPageDown = 81, kInsert = 82, kDelete = 83, kShiftTab = 15,
-  kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPageDown = 118, kCtrlHome = 119,
-  kCtrlPageUp = 132, kCtrlUp = 141, kCtrlDown = 145,
-};
+using namespace host::scan;
 
 std::optional<std::uint8_t> LetterKey(char final, bool ctrl) {
   switch (final) {

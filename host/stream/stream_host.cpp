@@ -8,9 +8,9 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
+#include "host/clock.h"
 #include "host/signals.h"
 #include "host/stream/key_sequences.h"
 #include "services/codepage437.h"
@@ -28,10 +28,6 @@ class StreamHost final : public Host {
   StreamHost() {
     CatchEndSignals();
     std::signal(SIGPIPE, SIG_IGN);  // a reader that goes away must not end the program unclosed
-    const auto wall = std::chrono::system_clock::now();
-    startSeconds_ = std::chrono::system_clock::to_time_t(wall);
-    startMicroseconds_ = std::chrono::duration_cast<std::chrono::microseconds>(
-                             wall.time_since_epoch()).count() % 1000000;
   }
   ~StreamHost() override { flush(); }
 
@@ -40,12 +36,10 @@ class StreamHost final : public Host {
   void present(const Picture&, bool) override {}
 
   std::int64_t now() override { return time_; }
+  // The real time at start plus the virtual time elapsed.
   TimeOfDay timeOfDay() override {
-    const std::int64_t micro = startMicroseconds_ + time_;
-    std::time_t seconds = startSeconds_ + static_cast<std::time_t>(micro / 1000000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(micro % 1000000 / 10000)};
+    const auto elapsed = std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::microseconds(time_));
+    return TimeOfDayAt(start_ + elapsed);
   }
 
   void pumpEvents(EventSink& sink) override {
@@ -154,8 +148,7 @@ class StreamHost final : public Host {
   }
 
   std::int64_t time_ = 0;
-  std::time_t startSeconds_ = 0;
-  std::int64_t startMicroseconds_ = 0;
+  const std::chrono::system_clock::time_point start_ = std::chrono::system_clock::now();
   unsigned char in_[limits::kStandardInputBufferSize];
   std::size_t inPosition_ = 0;
   std::size_t inLength_ = 0;

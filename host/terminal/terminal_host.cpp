@@ -18,6 +18,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "host/scan_codes.h"
+#include "host/clock.h"
 #include "host/signals.h"
 #include "services/cell_view.h"
 #include "services/codepage437.h"
@@ -31,14 +33,7 @@
 namespace host {
 namespace {
 
-// Scan codes of the PC keyboard for the keys without a character code.
-enum Scan : std::uint8_t {
-  kShiftTab = 15, kF1 = 59, kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77,
-  kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83,
-  kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlPageDown = 118, kCtrlHome = 119,
-  kAlt1 = 120, kAlt0 = 129, kCtrlPageUp = 132, kF11 = 133, kF12 = 134, kCtrlUp = 141,
-  kCtrlDown = 145, kCtrlInsert = 146, kCtrlDelete = 147,
-};
+using namespace host::scan;
 
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kEnter = 13;
@@ -133,7 +128,7 @@ void WriteAll(std::string_view text) {
 
 class TerminalHost final : public Host {
  public:
-  TerminalHost() : start_(std::chrono::steady_clock::now()) { CatchEndSignals(); }
+  TerminalHost() { CatchEndSignals(); }
   ~TerminalHost() override { closeDisplay(); }
 
   bool openDisplay() override {
@@ -179,20 +174,8 @@ class TerminalHost final : public Host {
     draw();
   }
 
-  std::int64_t now() override {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
-        .count();
-  }
-
-  TimeOfDay timeOfDay() override {
-    const auto wall = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
-    const auto micro =
-        std::chrono::duration_cast<std::chrono::microseconds>(wall.time_since_epoch()).count() % 1000000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(micro / 10000)};
-  }
+  std::int64_t now() override { return MicrosecondsSinceStart(); }
+  TimeOfDay timeOfDay() override { return TimeOfDayAt(std::chrono::system_clock::now()); }
 
   void pumpEvents(EventSink& sink) override { deliverEvents(sink); }
 
@@ -376,7 +359,6 @@ class TerminalHost final : public Host {
     mvwadd_wch(stdscr, row - 1, column - 1, &shown);  // the last cell reports an error; it is drawn
   }
 
-  std::chrono::steady_clock::time_point start_;
   SCREEN* screen_ = nullptr;
   int savedCursor_ = ERR;
   bool colours_ = false;

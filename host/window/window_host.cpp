@@ -16,12 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <ctime>
 #include <initializer_list>
 #include <numbers>
 #include <thread>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/signals.h"
 #include "host/window/window_keys.h"
 #include "services/limits.h"
@@ -117,18 +117,8 @@ class WindowHost final : public Host {
     drawFrame();
   }
 
-  std::int64_t now() override {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
-  }
-
-  TimeOfDay timeOfDay() override {
-    const auto wall = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
-    const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(wall.time_since_epoch()).count();
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(micro % 1000000 / 10000)};
-  }
+  std::int64_t now() override { return MicrosecondsSinceStart(); }
+  TimeOfDay timeOfDay() override { return TimeOfDayAt(std::chrono::system_clock::now()); }
 
   void pumpEvents(EventSink& sink) override {
     if (const int signalNumber = PendingEndSignal()) sink.quit(128 + signalNumber);
@@ -300,7 +290,6 @@ class WindowHost final : public Host {
     SDL_PauseAudioDevice(audio_, 0);
   }
 
-  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
