@@ -1,6 +1,7 @@
 // xterm key sequences to PC scan codes.
 #include "host/stream/key_sequences.h"
 
+#include <cstddef>
 #include <string>
 
 #include "host/scan_codes.h"
@@ -9,6 +10,10 @@ namespace host {
 namespace {
 
 using namespace host::scan;
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kEscape = 27;
+constexpr std::size_t kMaxSequence = 16;
 
 std::optional<std::uint8_t> LetterKey(char final, bool ctrl) {
   switch (final) {
@@ -75,6 +80,26 @@ std::optional<Key> KeyOfSequence(std::string_view afterEscape) {
   const bool ctrl = modifier == 5;
   const auto scan = final == '~' ? TildeKey(first, ctrl) : LetterKey(final, ctrl);
   return scan ? std::optional<Key>(Key{0, *scan}) : std::nullopt;
+}
+
+Key DecodeKey(std::uint8_t first, InputBytes& input) {
+  if (first == '\n') return {kEnter, 0};
+  if (first == '\r') {
+    if (input.peekByte() == '\n') input.nextByte();
+    return {kEnter, 0};
+  }
+  if (first != kEscape) return {first, 0};
+  const int introducer = input.peekByte();
+  if (introducer != '[' && introducer != 'O') return {kEscape, 0};
+  std::string sequence(1, static_cast<char>(input.nextByte()));
+  for (;;) {
+    const int next = input.nextByte();
+    if (next < 0) return {};
+    sequence += static_cast<char>(next);
+    const bool finalByte = next >= 0x40 && next <= 0x7E;
+    if (finalByte || introducer == 'O' || sequence.size() >= kMaxSequence) break;
+  }
+  return KeyOfSequence(sequence).value_or(Key{});
 }
 
 }  // namespace host

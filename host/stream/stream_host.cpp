@@ -19,11 +19,7 @@
 namespace host {
 namespace {
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::size_t kMaxSequence = 16;
-
-class StreamHost final : public Host {
+class StreamHost final : public Host, private InputBytes {
  public:
   StreamHost() {
     CatchEndSignals();
@@ -58,7 +54,7 @@ class StreamHost final : public Host {
       sink.inputEnded();
       return;
     }
-    const Key key = decode(static_cast<std::uint8_t>(byte));
+    const Key key = DecodeKey(static_cast<std::uint8_t>(byte), *this);
     if (key.code == 0 && key.scan == 0) return;  // a sequence with no key of ours
     sink.keyDown();
     sink.keyTyped(key);
@@ -91,31 +87,11 @@ class StreamHost final : public Host {
   static constexpr std::size_t kPieceCodes = 4096;
   static constexpr std::size_t kOutCapacity = kFlushSize + services::kLongestUtf8 * kPieceCodes + 1;
 
-  Key decode(std::uint8_t byte) {
-    if (byte == '\n') return {kEnter, 0};
-    if (byte == '\r') {
-      if (peekByte() == '\n') nextByte();
-      return {kEnter, 0};
-    }
-    if (byte != kEscape) return {byte, 0};
-    const int introducer = peekByte();
-    if (introducer != '[' && introducer != 'O') return {kEscape, 0};
-    std::string sequence(1, static_cast<char>(nextByte()));
-    for (;;) {
-      const int next = nextByte();
-      if (next < 0) return {};
-      sequence += static_cast<char>(next);
-      const bool finalByte = next >= 0x40 && next <= 0x7E;
-      if (finalByte || introducer == 'O' || sequence.size() >= kMaxSequence) break;
-    }
-    return KeyOfSequence(sequence).value_or(Key{});
-  }
-
-  int peekByte() {
+  int peekByte() override {
     if (!fill()) return -1;
     return in_[inPosition_];
   }
-  int nextByte() {
+  int nextByte() override {
     if (!fill()) return -1;
     return in_[inPosition_++];
   }
