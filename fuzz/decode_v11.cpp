@@ -1,24 +1,123 @@
-// Decodes arbitrary file bytes as a .c11 file on the test host. The outcome must be one the
-// rules allow: the end of the operation or one of the run-time errors a foreign file can give;
-// only files named by the base name and an extension line, beside the input, are written; each
-// of them holds whole lines (it is empty or ends in CR LF); the input stays as it was.
+// Decodes arbitrary file bytes as a .c11 file on the test host and checks the outcome against
+// a model of the decoder: the extension line, then count line and coded line in turn, each
+// character lowered by count / length (rounded to single precision, then to the nearest whole
+// number, within 0-255); a line that begins with a dot where a count line should be is the
+// extension line of the next coding in the file. Beyond the model: nothing is written but the
+// files named by the extension lines, beside the input; each holds whole lines (it is empty or
+// ends in CR LF); the input stays as it was.
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "coding/operations.h"
+#include "fuzz/line_model.h"
+#include "fuzz/number_model.h"
 #include "fuzz/support.h"
 
 namespace {
 
-// 5 and 6: a code out of range; 13: a count line with a type mark it does not satisfy; 55: an
-// extension line that names the input itself; 62: a count line without its coded line; 64: an
-// extension line that is no good file name.
-bool AllowedStatus(int status) {
-  for (const int allowed : {0, 5, 6, 13, 55, 62, 64}) {
-    if (status == allowed) return true;
+constexpr std::string_view kInput = "in.c11";
+constexpr std::string_view kBaseName = "in";
+
+// An output file as appending writes it: from the first end mark among its last 128 bytes (or
+// its end) on, over the old bytes, never shortening it.
+struct ModelFile {
+  std::string bytes;
+  std::size_t position = 0;
+
+  void open() {
+    const std::size_t from = bytes.size() > 128 ? bytes.size() - 128 : 0;
+    const std::size_t mark = bytes.find('\x1a', from);
+    position = mark == std::string::npos ? bytes.size() : mark;
   }
-  return false;
+  void writeLine(const std::string& line) {
+    const std::string whole = line + "\r\n";
+    bytes.replace(position, std::min(whole.size(), bytes.size() - position), whole);
+    position += whole.size();
+  }
+};
+
+struct Expected {
+  int status = 0;
+  std::map<std::string, ModelFile> files;
+};
+
+// 64 for an output name the file service refuses, 55 for the input's own name, else 0.
+int OpenError(const std::string& name) {
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 32 || std::string_view("\"+,;<=>[]|*?").find(c) != std::string_view::npos) {
+      return 64;
+    }
+  }
+  if (name.find("..") != std::string::npos || name.size() > 255) return 64;
+  return name == kInput ? 55 : 0;
+}
+
+bool ValidExtensionLine(const std::string& line) {
+  return line.starts_with('.') && line.find_first_of("/\\:") == std::string::npos;
+}
+
+Expected Model(std::string_view bytes) {
+  Expected expected;
+  fuzz::LineModel reader(bytes);
+  std::string extension;
+  if (!reader.readLine(extension)) return {62, {}};
+  if (!ValidExtensionLine(extension)) return {};
+  ModelFile* output = nullptr;
+  auto open = [&](const std::string& name) {
+    if (const int error = OpenError(name)) return error;
+    output = &expected.files[name];
+    output->open();
+    return 0;
+  };
+  if (const int error = open(std::string(kBaseName) + extension)) return {error, {}};
+
+  std::string countLine, codedLine;
+  while (!reader.atEnd()) {
+    reader.readLine(countLine);
+    if (countLine.starts_with('.')) {
+      if (!ValidExtensionLine(countLine)) return expected;  // refused: what was written stays
+      if (const int error = open(std::string(kBaseName) + countLine)) {
+        expected.status = error;
+        return expected;
+      }
+      continue;
+    }
+    if (!reader.readLine(codedLine)) {
+      expected.status = 62;
+      return expected;
+    }
+    std::string decoded;
+    if (!codedLine.empty()) {
+      const fuzz::ModelNumber count = fuzz::ModelReadNumber(countLine);
+      if (count.error != 0) {
+        expected.status = count.error;
+        return expected;
+      }
+      const double difference = count.value / static_cast<double>(codedLine.size());
+      for (const char c : codedLine) {
+        const float value = static_cast<float>(static_cast<unsigned char>(c) - difference);
+        if (std::isinf(value)) {
+          expected.status = 6;
+          return expected;
+        }
+        const double code = std::nearbyint(value);
+        if (code < -32768 || code > 32767) {
+          expected.status = 6;
+          return expected;
+        }
+        if (code < 0 || code > 255) {
+          expected.status = 5;
+          return expected;
+        }
+        decoded += static_cast<char>(static_cast<int>(code));
+      }
+    }
+    output->writeLine(decoded);
+  }
+  return expected;
 }
 
 }  // namespace
@@ -26,21 +125,31 @@ bool AllowedStatus(int status) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   fuzz::Sandbox::Fresh();
-  fuzz::WriteBytes("in.c11", bytes);
+  fuzz::WriteBytes(std::string(kInput), bytes);
+  const Expected expected = Model(bytes);
 
-  const int status = fuzz::RunOperation(coding::DecodeV11, "in.c11\rk");
-  if (!AllowedStatus(status)) fuzz::Fail("status " + std::to_string(status), bytes);
-  if (fuzz::ReadBytes("in.c11") != bytes) fuzz::Fail("the input file changed", bytes);
+  const int status = fuzz::RunOperation(coding::DecodeV11, std::string(kInput) + "\rk");
+  if (status != expected.status) {
+    fuzz::Fail("status " + std::to_string(status) + ", the rules give " + std::to_string(expected.status), bytes);
+  }
+  if (fuzz::ReadBytes(std::string(kInput)) != bytes) fuzz::Fail("the input file changed", bytes);
+  std::size_t outputs = 0;
   for (const std::string& path : fuzz::Sandbox::Listing()) {
-    if (path == "work/" || path == "work/in.c11") continue;
+    if (path == "work/" || path == "work/" + std::string(kInput)) continue;
     const std::string name = path.substr(5);
-    if (path.rfind("work/in.", 0) != 0 || name.find('/') != std::string::npos) {
-      fuzz::Fail("wrote " + path + " (beside the work directory, or not named after the input)", bytes);
-    }
+    const auto model = expected.files.find(name);
+    if (model == expected.files.end()) fuzz::Fail("wrote " + path + ", which the rules do not name", bytes);
+    ++outputs;
     const std::string output = fuzz::ReadBytes(name);
     if (!output.empty() && !output.ends_with("\r\n")) {
       fuzz::Fail(name + " ends in the middle of a line: \"" + fuzz::Escaped(output) + "\"", bytes);
     }
+    if (output != model->second.bytes) {
+      fuzz::Fail(name + " holds \"" + fuzz::Escaped(output) + "\", the rules give \"" +
+                     fuzz::Escaped(model->second.bytes) + "\"",
+                 bytes);
+    }
   }
+  if (outputs != expected.files.size()) fuzz::Fail("an output file the rules name is missing", bytes);
   return 0;
 }
