@@ -103,7 +103,7 @@ void CodeV11() {
     PrintNumber(lineNumber);
     PrintText(" difference = ");
     PrintNumberLine(difference);
-    KeepWithNextLine(kOutputFile);  // a count line ends only with its coded line
+    KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines
     WriteLine(kOutputFile, NumberText(StoreNumber(static_cast<double>(TextLength(line)) * difference)));
     WriteLine(kOutputFile, outputLine);
   }
