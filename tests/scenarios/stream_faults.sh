@@ -143,6 +143,7 @@ run "$code_v10" -e inject=openat:error=EINTR:when="$input_open" \
   -e inject=read:error=EINTR:when="$first_read"+2 -e inject=write:error=EINTR:when="$first_write"+2
 expect_status "EINTR on reads, writes and the input's opening" 0
 cmp -s big.cod reference.cod || fail "EINTR on reads, writes and the input's opening: the output differs"
+expect_input_untouched "EINTR on reads, writes and the input's opening"
 fresh
 run "$code_v10" -e inject=openat:error=EINTR:when="$output_open"
 expect_status "EINTR at the output's opening" 0
@@ -167,7 +168,7 @@ signal_while_waiting() {  # WHAT KEYS OUTPUT FILE...(the files it must have clos
   "${traced[@]}" -y -e trace=close,exit_group -e signal=none -o closes.log "$program" <keys.txt >"$output" 7<&- &
   local tracer=$! pid=
   for _ in $(seq 200); do
-    pid=$(pgrep -P "$tracer" || true)
+    pid=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null | awk '{ print $1 }')
     [ -n "$pid" ] && grep -q pipe "/proc/$pid/wchan" 2>/dev/null && break
     sleep 0.05
   done
