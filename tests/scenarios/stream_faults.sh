@@ -74,15 +74,15 @@ expect_whole_lines() {  # WHAT
 }
 
 # The .c11 output holds whole pairs only: decoded, it gives back the first lines of the input.
-expect_whole_pairs() {  # WHAT
+expect_whole_pairs() {  # WHAT NAME (the input NAME.txt, its output NAME.c11)
   local lines
-  lines=$(tr -cd '\n' <wide.c11 | wc -c)
+  lines=$(tr -cd '\n' <"$2.c11" | wc -c)
   [ $((lines % 2)) -eq 1 ] || fail "$1: $lines lines in the .c11 file, not an extension line and whole pairs"
-  [ "$(tail -c 2 wide.c11 | od -An -tx1 | tr -d ' ')" = 0d0a ] || fail "$1: the .c11 file ends inside a line"
-  cp wide.c11 copy.c11
+  [ "$(tail -c 2 "$2.c11" | od -An -tx1 | tr -d ' ')" = 0d0a ] || fail "$1: the .c11 file ends inside a line"
+  cp "$2.c11" copy.c11
   run $'2\ncopy.c11\n\n5\n'
   [ "$status" -eq 0 ] || fail "$1: decoding what was written ended with status $status"
-  cmp -s copy.txt <(head -n $(((lines - 1) / 2)) wide.txt) || fail "$1: the decoded pairs are not the input's first lines"
+  cmp -s copy.txt <(head -n $(((lines - 1) / 2)) "$2.txt") || fail "$1: the decoded pairs are not the input's first lines"
 }
 
 expect_input_untouched() {  # WHAT
@@ -113,7 +113,7 @@ done
 call=$(ordinal write "wide.c11>" 3 "$code_v11")
 run "$code_v11" -e inject=write:error=ENOSPC:when="$call"
 expect_status "ENOSPC on write 3 of the .c11 file" 61
-expect_whole_pairs "ENOSPC on write 3 of the .c11 file"
+expect_whole_pairs "ENOSPC on write 3 of the .c11 file" wide
 expect_input_untouched "ENOSPC on write 3 of the .c11 file"
 fresh
 
@@ -208,11 +208,7 @@ mkfifo transcript
 sleep 60 <transcript &
 helpers+=($!)
 signal_while_waiting "a transcript write waiting on its reader" $'1\nmany.txt\n' transcript many.txt many.c11
-mv many.c11 wide.c11
-cp many.txt wide.txt
-expect_whole_pairs "a signal while the transcript waits"
-cp wide.orig wide.txt
-fresh
+expect_whole_pairs "a signal while the transcript waits" many
 echo "SIGTERM while a read or write waits: status 143 within a second, the files closed"
 
 # At 10:00:09 the coder draws a difference of 12 or less for the second line, which no
