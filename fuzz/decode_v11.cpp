@@ -4,7 +4,8 @@
 // number, within 0-255); a line that begins with a dot where a count line should be is the
 // extension line of the next coding in the file. Beyond the model: nothing is written but the
 // files named by the extension lines, beside the input; each holds whole lines (it is empty or
-// ends in CR LF); the input stays as it was.
+// ends in CR LF) unless appending began at an end mark before old bytes, which it never cuts
+// off; the input stays as it was.
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -26,11 +27,13 @@ constexpr std::string_view kBaseName = "in";
 struct ModelFile {
   std::string bytes;
   std::size_t position = 0;
+  bool overOldBytes = false;  // appending began before the end, at an end mark
 
   void open() {
     const std::size_t from = bytes.size() > 128 ? bytes.size() - 128 : 0;
     const std::size_t mark = bytes.find('\x1a', from);
     position = mark == std::string::npos ? bytes.size() : mark;
+    overOldBytes = overOldBytes || position < bytes.size();
   }
   void writeLine(const std::string& line) {
     const std::string whole = line + "\r\n";
@@ -141,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (model == expected.files.end()) fuzz::Fail("wrote " + path + ", which the rules do not name", bytes);
     ++outputs;
     const std::string output = fuzz::ReadBytes(name);
-    if (!output.empty() && !output.ends_with("\r\n")) {
+    if (!output.empty() && !output.ends_with("\r\n") && !model->second.overOldBytes) {
       fuzz::Fail(name + " ends in the middle of a line: \"" + fuzz::Escaped(output) + "\"", bytes);
     }
     if (output != model->second.bytes) {
