@@ -1,5 +1,6 @@
 // The stream host. Keys are taken from standard input only when the program asks for one, so
-// they never arrive during a pause; LF, CR and CR LF are each one Enter.
+// they never arrive during a pause; LF, CR and CR LF are each one Enter; a UTF-8 character of
+// code page 437 is one key of its code, and any other byte a key of its own value.
 #include "host/stream/stream_host.h"
 
 #include <unistd.h>
@@ -97,6 +98,7 @@ class StreamHost final : public Host {
       if (peekByte() == '\n') nextByte();
       return {kEnter, 0};
     }
+    if (Utf8LengthOfLead(byte) != 0) return decodeUtf8(byte);
     if (byte != kEscape) return {byte, 0};
     const int introducer = peekByte();
     if (introducer != '[' && introducer != 'O') return {kEscape, 0};
@@ -111,14 +113,34 @@ class StreamHost final : public Host {
     return KeyOfSequence(sequence).value_or(Key{});
   }
 
+  // A lead byte and what follows it: one key for a whole sequence of a code page 437
+  // character; otherwise the lead alone, and the bytes after it are read again as keys.
+  Key decodeUtf8(std::uint8_t lead) {
+    char bytes[3] = {static_cast<char>(lead)};
+    const std::size_t length = Utf8LengthOfLead(lead);
+    std::size_t got = 1;
+    while (got < length) {
+      const int next = peekByte();
+      if (next < 0 || (next & 0xC0) != 0x80) break;
+      bytes[got++] = static_cast<char>(nextByte());
+    }
+    if (const auto key = KeyOfUtf8(std::string_view(bytes, got))) return *key;
+    while (got > 1) putBack(static_cast<std::uint8_t>(bytes[--got]));
+    return {lead, 0};
+  }
+
   int peekByte() {
+    if (putBackCount_ > 0) return putBack_[putBackCount_ - 1];
     if (!fill()) return -1;
     return in_[inPosition_];
   }
   int nextByte() {
+    if (putBackCount_ > 0) return putBack_[--putBackCount_];
     if (!fill()) return -1;
     return in_[inPosition_++];
   }
+  // Bytes read ahead and given back, the next one last.
+  void putBack(std::uint8_t byte) { putBack_[putBackCount_++] = byte; }
   bool fill() {
     if (inPosition_ < inLength_) return true;
     if (ended_) return false;
@@ -153,6 +175,8 @@ class StreamHost final : public Host {
   std::size_t inPosition_ = 0;
   std::size_t inLength_ = 0;
   bool ended_ = false;
+  std::uint8_t putBack_[2] = {};
+  std::size_t putBackCount_ = 0;
   std::unique_ptr<char[]> out_ = std::make_unique<char[]>(kOutCapacity);
   std::size_t outLength_ = 0;
 };
