@@ -217,7 +217,9 @@ class WindowHost final : public Host {
         skipNextText_ = action.kind != window::KeyAction::Kind::none;
         switch (action.kind) {
           case window::KeyAction::Kind::typed: sink.keyTyped(action.key); break;
-          case window::KeyAction::Kind::breakKey: sink.breakKey(); break;
+          case window::KeyAction::Kind::breakKey:
+            if (event.key.repeat == 0) sink.breakKey();  // a held Ctrl+Break is one break
+            break;
           case window::KeyAction::Kind::toggleFullScreen: toggleFullScreen(); break;
           case window::KeyAction::Kind::none: break;
         }
