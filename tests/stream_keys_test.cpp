@@ -13,6 +13,7 @@ TEST(StreamKeys, SequencesGiveTheirScanCodes) {
       {"[15~", 63},  {"[17~", 64},  {"[18~", 65},  {"[19~", 66},  {"[20~", 67},  {"[21~", 68},
       {"[23~", 133}, {"[24~", 134}, {"[1;5D", 115}, {"[1;5C", 116}, {"[1;5H", 119},
       {"[1;5F", 117}, {"[6;5~", 118}, {"[5;5~", 132}, {"[Z", 15},
+      {"[[A", 59},   {"[[E", 63},   {"[7~", 71},   {"[8~", 79},   {"[11~", 59},  {"[14~", 62},
   };
   for (const auto& [sequence, scan] : table) {
     const auto key = host::KeyOfSequence(sequence);
@@ -23,7 +24,7 @@ TEST(StreamKeys, SequencesGiveTheirScanCodes) {
 }
 
 TEST(StreamKeys, UnknownOrMalformedSequencesGiveNoKey) {
-  for (const char* sequence : {"[", "[99~", "[1;5", "Ox", "[12345678~", "[1;2;3A?", "X1"}) {
+  for (const char* sequence : {"[", "[99~", "[1;5", "Ox", "[12345678~", "[1;2;3A?", "X1", "[[F", "[[1"}) {
     EXPECT_FALSE(host::KeyOfSequence(sequence).has_value()) << sequence;
   }
 }

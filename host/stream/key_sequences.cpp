@@ -1,4 +1,4 @@
-// xterm key sequences to PC scan codes.
+// xterm (and Linux console) key sequences to PC scan codes.
 #include "host/stream/key_sequences.h"
 
 #include <string>
@@ -56,6 +56,10 @@ std::optional<Key> KeyOfSequence(std::string_view afterEscape) {
     return scan ? std::optional<Key>(Key{0, *scan}) : std::nullopt;
   }
   if (introducer != '[') return std::nullopt;
+  if (afterEscape.size() == 3 && afterEscape[1] == '[') {  // the Linux console's F1-F5
+    if (final < 'A' || final > 'E') return std::nullopt;
+    return Key{0, static_cast<std::uint8_t>(kF1 + (final - 'A'))};
+  }
   // Parameters: "n" or "n;m", m being the modifier (5 for Ctrl).
   const std::string_view parameters = afterEscape.substr(1, afterEscape.size() - 2);
   int first = 0;

@@ -107,7 +107,8 @@ class StreamHost final : public Host {
       const int next = nextByte();
       if (next < 0) return {};
       sequence += static_cast<char>(next);
-      const bool finalByte = next >= 0x40 && next <= 0x7E;
+      // ESC [ [ and one letter are the Linux console's F1-F5.
+      const bool finalByte = next >= 0x40 && next <= 0x7E && sequence != "[[";
       if (finalByte || introducer == 'O' || sequence.size() >= kMaxSequence) break;
     }
     return KeyOfSequence(sequence).value_or(Key{});
