@@ -3,8 +3,8 @@
 // largest whole-number scale that fits the desktop and no smaller than 640 x 480 where the
 // desktop is that large; the picture at the largest whole-number scale that fits the window,
 // centred with black borders (scaled down smoothly only in a window below 640 x 480);
-// Alt+Enter for full screen, also without a window manager, and back; at most 60 frames a second, and every frame before a wait; keys
-// and typed text of the user's layout as PC codes (window_keys.h), every key-down, Ctrl+Break;
+// Alt+Enter for full screen, also without a window manager, and back; at most 60 frames a
+// second, and every frame before a wait; keys and typed text of the user's layout as PC codes (window_keys.h), every key-down, Ctrl+Break;
 // a short tone for the beep (silence without an audio device); sleeping waits; the real clock;
 // the window's close and SIGTERM, SIGHUP, SIGINT as a quit.
 // Not implemented: no redirection (keyboard and screen are always the window's), no transcript.
@@ -228,7 +228,9 @@ class WindowHost final : public Host {
           case window::KeyAction::Kind::breakKey:
             if (event.key.repeat == 0) sink.breakKey();  // a held Ctrl+Break is one break
             break;
-          case window::KeyAction::Kind::toggleFullScreen: toggleFullScreen(); break;
+          case window::KeyAction::Kind::toggleFullScreen:
+            if (event.key.repeat == 0) toggleFullScreen();
+            break;
           case window::KeyAction::Kind::none: break;
         }
         return true;
