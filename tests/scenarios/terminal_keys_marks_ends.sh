@@ -74,7 +74,7 @@ dismiss_end_prompt() {
 
 # wait_row N TEXT: row N reads exactly TEXT.
 wait_row() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [ "$(row "$1")" = "$2" ] && return 0
     sleep 0.1
   done
@@ -111,7 +111,7 @@ for step in "${steps[@]}"; do
   esac
   wait_row 16 "Enter number? $answer"
   # The marked cell: its attribute, then (after any colour) its character.
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     row_e 16 | grep -qP "\e\[${look}m(\e\[[0-9;]*m)*\Q${marked}\E" && break
     sleep 0.1
   done

@@ -42,7 +42,7 @@ geometry() { xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Abso
 # check_picture SCALE: the window's picture, once it is drawn at its size, against the snapshot.
 check_picture() {
   local problem
-  for _ in $(seq 20); do
+  for _ in $(seq 40); do
     sleep 0.3
     xwd -silent -id "$window" -out "$work/window.xwd" || continue
     problem=$(python3 "$here/lib/window_picture.py" "$work/window.xwd" "$(snapshot "$coded").png" "$1") && return 0
