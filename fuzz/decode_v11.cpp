@@ -16,6 +16,7 @@
 #include "fuzz/line_model.h"
 #include "fuzz/number_model.h"
 #include "fuzz/support.h"
+#include "services/codepage437.h"
 
 namespace {
 
@@ -44,17 +45,25 @@ struct ModelFile {
 
 struct Expected {
   int status = 0;
-  std::map<std::string, ModelFile> files;
+  std::map<std::string, ModelFile> files;  // by their host names
 };
 
-// 64 for an output name the file service refuses, 55 for the input's own name, else 0.
+// The name of a file on the host: every code as its UTF-8 character.
+std::string HostName(std::string_view name) {
+  std::string host;
+  for (const char c : name) services::AppendUtf8OfCode(host, static_cast<std::uint8_t>(c));
+  return host;
+}
+
+// 64 for an output name the file service refuses (255 bytes at most on the host), 55 for the
+// input's own name, else 0.
 int OpenError(const std::string& name) {
   for (const char c : name) {
     if (static_cast<unsigned char>(c) < 32 || std::string_view("\"+,;<=>[]|*?").find(c) != std::string_view::npos) {
       return 64;
     }
   }
-  if (name.find("..") != std::string::npos || name.size() > 255) return 64;
+  if (name.find("..") != std::string::npos || HostName(name).size() > 255) return 64;
   return name == kInput ? 55 : 0;
 }
 
@@ -71,7 +80,7 @@ Expected Model(std::string_view bytes) {
   ModelFile* output = nullptr;
   auto open = [&](const std::string& name) {
     if (const int error = OpenError(name)) return error;
-    output = &expected.files[name];
+    output = &expected.files[HostName(name)];
     output->open();
     return 0;
   };

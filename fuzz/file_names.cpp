@@ -15,6 +15,7 @@
 
 #include "coding/operations.h"
 #include "fuzz/support.h"
+#include "services/codepage437.h"
 #include "services/file_names.h"
 
 namespace {
@@ -24,10 +25,23 @@ using services::file_names::NameKind;
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 bool Separator(char c) { return c == '/' || c == '\\'; }
 
-// The rules: a device name (KYBD: and the others) before anything else; at most 4095 bytes;
-// no control character, none of " + , ; < = > [ ] | * ? and no colon but one after a drive
-// letter at the start; every part of the path at most 255 bytes, "." or ".." or one that
-// neither begins with a dot nor holds two dots in a row.
+// The host form of a name: every code as its UTF-8 character, '\' as '/'.
+std::string HostForm(std::string_view name) {
+  std::string path;
+  for (const char c : name) {
+    if (c == '\\') {
+      path += '/';
+    } else {
+      services::AppendUtf8OfCode(path, static_cast<std::uint8_t>(c));
+    }
+  }
+  return path;
+}
+
+// The rules: a device name (KYBD: and the others) before anything else; no control
+// character, none of " + , ; < = > [ ] | * ? and no colon but one after a drive letter at the
+// start; every part of the path "." or ".." or one that neither begins with a dot nor holds
+// two dots in a row; in the host form, at most 255 bytes a part and 4095 in all.
 NameKind KindByRules(std::string_view name) {
   if (name.empty()) return NameKind::empty;
   if (name.size() >= 5 && name[4] == ':') {
@@ -52,12 +66,21 @@ NameKind KindByRules(std::string_view name) {
     const auto separator = std::find_if(rest.begin(), rest.end(), Separator);
     const std::string_view part = rest.substr(0, static_cast<std::size_t>(separator - rest.begin()));
     const bool dotParts = part == "." || part == "..";
-    if (part.size() > 255) return NameKind::refused;
     if (!dotParts && (part.starts_with('.') || part.find("..") != std::string_view::npos)) return NameKind::refused;
     if (separator == rest.end()) break;
     rest.remove_prefix(part.size() + 1);
   }
-  return drive ? NameKind::drive : NameKind::hostPath;
+  if (drive) return NameKind::drive;
+  const std::string host = HostForm(name);
+  if (host.size() > 4095) return NameKind::refused;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= host.size(); ++i) {
+    if (i == host.size() || host[i] == '/') {
+      if (i - start > 255) return NameKind::refused;
+      start = i + 1;
+    }
+  }
+  return NameKind::hostPath;
 }
 
 void CheckKind(std::string_view name) {
@@ -69,9 +92,7 @@ void CheckKind(std::string_view name) {
                name);
   }
   if (mapped.kind == NameKind::hostPath) {
-    std::string path(name);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (mapped.path != path) fuzz::Fail("host path \"" + fuzz::Escaped(mapped.path) + "\"", name);
+    if (mapped.path != HostForm(name)) fuzz::Fail("host path \"" + fuzz::Escaped(mapped.path) + "\"", name);
   }
 }
 

@@ -73,6 +73,8 @@ KEYS = {
     "function-keys": b"\x1bOP\x1bOS\x1b[15~\x1b[24~\x1b[Z",
     "escape-alone": b"\x1b\x1bx\x1b",
     "unknown-and-long": b"\x1b[99~\x1b[123456789012345678A\x1bOx\x00",
+    "linux-console": b"\x1b[[A\x1b[[E\x1b[[F\x1b[[1A",
+    "utf8": "\u00e9\u263a\u2550x".encode() + b"\xc3(\xe2\x98\xed\xa0\x80\xf0\x9f\x98\x80",
 }
 
 # File names: the first byte puts the .c11 input in the work directory (even) or below it (odd).

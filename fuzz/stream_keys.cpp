@@ -1,7 +1,9 @@
 // Feeds the stream host's key decoding arbitrary standard input and checks every key and the
 // bytes it took against a model of the input rules: LF, CR and CR LF are one Enter; ESC O and
 // one byte, or ESC [ with parameters ("n" or "n;m", m = 5 for Ctrl) up to a final byte, are
-// the xterm sequences of the keys without a character code; ESC before anything else is Esc;
+// the xterm sequences of the keys without a character code, ESC [ [ and A-E the Linux
+// console's F1-F5; ESC before anything else is Esc; a whole UTF-8 character that code page 437
+// shows is the key of its code, else its first byte is a key and the rest is read again;
 // every other byte is the key of that code, and a byte 0 no key.
 #include <cstdint>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "fuzz/support.h"
 #include "host/scan_codes.h"
 #include "host/stream/key_sequences.h"
+#include "services/codepage437.h"
 
 namespace {
 
@@ -51,9 +54,42 @@ std::optional<std::uint8_t> TildeKey(int n, bool ctrl) {
   return std::nullopt;
 }
 
+// The code page 437 code that shows a code point beyond ASCII (the first, if two do).
+std::optional<std::uint8_t> CodeShowing(char32_t point) {
+  for (int code = 1; code < 256; ++code) {
+    if (services::UnicodeOfCode(static_cast<std::uint8_t>(code)) == point) return static_cast<std::uint8_t>(code);
+  }
+  return std::nullopt;
+}
+
+// The key of a UTF-8 character starting at bytes[pos - 1]; moves pos past it when it is one.
+Key Utf8Key(std::string_view bytes, std::size_t& pos) {
+  const auto lead = static_cast<std::uint8_t>(bytes[pos - 1]);
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : 3;
+  char32_t point = lead & (length == 2 ? 0x1F : 0x0F);
+  std::size_t i = pos;
+  for (; i < bytes.size() && i < pos + length - 1; ++i) {
+    const auto c = static_cast<std::uint8_t>(bytes[i]);
+    if ((c & 0xC0) != 0x80) break;
+    point = point << 6 | (c & 0x3F);
+  }
+  const bool whole = i == pos + length - 1;
+  const bool valid = length == 2 || (point >= 0x800 && !(point >= 0xD800 && point <= 0xDFFF));
+  if (whole && valid) {
+    if (const auto code = CodeShowing(point)) {
+      pos = i;
+      return {*code, 0};
+    }
+  }
+  return {lead, 0};
+}
+
 // The key of "[" parameters final. The parameters are "n" or "n;m"; the decoding also takes
 // more of them, the last one as the modifier, which no terminal sends for these keys.
 std::optional<std::uint8_t> CsiKey(std::string_view parameters, char final) {
+  if (parameters == "[") {
+    return final >= 'A' && final <= 'E' ? std::optional<std::uint8_t>(59 + final - 'A') : std::nullopt;
+  }
   int values[2] = {0, 1};
   int index = 0;
   for (const char c : parameters) {
@@ -77,7 +113,9 @@ std::vector<Decoded> Model(std::string_view bytes) {
   while (pos < bytes.size()) {
     const auto first = static_cast<std::uint8_t>(bytes[pos++]);
     Key key{first, 0};
-    if (first == '\n' || first == '\r') {
+    if (first >= 0xC2 && first <= 0xEF) {
+      key = Utf8Key(bytes, pos);
+    } else if (first == '\n' || first == '\r') {
       key = {13, 0};
       if (first == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
     } else if (first == 27 && pos < bytes.size() && (bytes[pos] == 'O' || bytes[pos] == '[')) {
@@ -95,7 +133,8 @@ std::vector<Decoded> Model(std::string_view bytes) {
         bool complete = false;
         while (pos < bytes.size()) {
           const auto c = static_cast<std::uint8_t>(bytes[pos++]);
-          if ((c >= 0x40 && c <= 0x7E) || pos - start == 15) {  // a final byte, or 16 with the '['
+          const bool final = c >= 0x40 && c <= 0x7E && !(c == '[' && pos - start == 1);
+          if (final || pos - start == 15) {  // a final byte, or 16 with the '['
             complete = true;
             break;
           }
@@ -114,6 +153,11 @@ class MemoryInput final : public host::InputBytes {
   explicit MemoryInput(std::string_view bytes) : bytes_(bytes) {}
   int peekByte() override { return position < bytes_.size() ? static_cast<std::uint8_t>(bytes_[position]) : -1; }
   int nextByte() override { return position < bytes_.size() ? static_cast<std::uint8_t>(bytes_[position++]) : -1; }
+  // The bytes given back are the ones just taken: the decoding only gives back what it read.
+  void putBack(std::uint8_t byte) override {
+    if (position == 0 || static_cast<std::uint8_t>(bytes_[position - 1]) != byte) fuzz::Fail("gave back a byte not taken");
+    --position;
+  }
   std::size_t position = 0;
 
  private:

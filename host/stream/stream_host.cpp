@@ -1,5 +1,6 @@
 // The stream host. Keys are taken from standard input only when the program asks for one, so
-// they never arrive during a pause; LF, CR and CR LF are each one Enter.
+// they never arrive during a pause; LF, CR and CR LF are each one Enter; a UTF-8 character of
+// code page 437 is one key of its code, and any other byte a key of its own value.
 #include "host/stream/stream_host.h"
 
 #include <unistd.h>
@@ -88,13 +89,17 @@ class StreamHost final : public Host, private InputBytes {
   static constexpr std::size_t kOutCapacity = kFlushSize + services::kLongestUtf8 * kPieceCodes + 1;
 
   int peekByte() override {
+    if (putBackCount_ > 0) return putBack_[putBackCount_ - 1];
     if (!fill()) return -1;
     return in_[inPosition_];
   }
   int nextByte() override {
+    if (putBackCount_ > 0) return putBack_[--putBackCount_];
     if (!fill()) return -1;
     return in_[inPosition_++];
   }
+  // Bytes read ahead and given back, the next one last.
+  void putBack(std::uint8_t byte) override { putBack_[putBackCount_++] = byte; }
   // A signal ends a read that waits, and one that came before keeps the read from waiting.
   bool fill() {
     if (inPosition_ < inLength_) return true;
@@ -137,6 +142,8 @@ class StreamHost final : public Host, private InputBytes {
   std::size_t inPosition_ = 0;
   std::size_t inLength_ = 0;
   bool ended_ = false;
+  std::uint8_t putBack_[2] = {};
+  std::size_t putBackCount_ = 0;
   std::unique_ptr<char[]> out_ = std::make_unique<char[]>(kOutCapacity);
   std::size_t outLength_ = 0;
   bool outputLost_ = false;
