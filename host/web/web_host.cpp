@@ -1,0 +1,267 @@
+// The web host, a thin translator between the browser page (page.js) and the services.
+// Implements: the 640 x 480 picture on the page's canvas, drawn at most once a frame from
+// requestAnimationFrame and at once before every wait; keydown events as PC codes through the
+// hosts' key table (web_keys.h), every keydown, Ctrl+Break; the browser's clock; every wait
+// and, during long output, a short pause each frame given back to the browser through
+// Asyncify, so the page stays responsive and an idle program costs no CPU; a WebAudio beep;
+// the transcript (the stream host's UTF-8 text) for the page's live region; the files saved
+// to the browser's storage whenever the program waits.
+// Not implemented: no redirection (keyboard and screen are always the page's), no quit.
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/clock.h"
+#include "host/web/web_keys.h"
+#include "services/codepage437.h"
+#include "services/display.h"
+#include "services/limits.h"
+#include "services/palette.h"
+#include "services/snapshots.h"
+
+// The page's side (page.js sets Module.page); each call is one line of glue.
+EM_JS(void, PageShowScreen, (int shown), { Module.page.showScreen(!!shown); });
+EM_JS(void, PageDrawFrame, (const std::uint8_t* rgba), { Module.page.drawFrame(rgba); });
+EM_JS(void, PageRequestFrame, (), { Module.page.requestFrame(); });
+EM_JS(void, PageBeep, (), { Module.page.beep(); });
+EM_JS(void, PageTranscript, (const char* text, int length, int lineEnded), {
+  Module.page.transcript(UTF8ToString(text, length), !!lineEnded);
+});
+EM_JS(void, PageIdle, (), { Module.page.idle(); });
+EM_JS(void, PageEnded, (const char* how), { Module.page.ended(UTF8ToString(how)); });
+EM_ASYNC_JS(void, PageWaitForEvent, (double milliseconds), { await Module.page.waitForEvent(milliseconds); });
+EM_ASYNC_JS(void, PageYield, (), { await Module.page.yieldToBrowser(); });
+
+namespace host {
+namespace {
+
+constexpr int kWidth = limits::kScreenWidth;
+constexpr int kHeight = limits::kScreenHeight;
+constexpr std::int64_t kFrameMicroseconds = 1000000 / limits::kFramesPerSecond;
+// Keys the page holds for the program between two looks; more are dropped, as a full
+// keyboard buffer drops them.
+constexpr std::size_t kMaxQueuedEvents = 256;
+// A transcript line longer than this goes to the page in pieces.
+constexpr std::size_t kTranscriptPiece = 4096;
+
+struct Event {
+  enum class Kind : std::uint8_t { keyDown, typed, breakKey };
+  Kind kind;
+  Key key;
+};
+
+class WebHost;
+WebHost* current = nullptr;  // the host of the run in progress, for the page's calls
+
+class WebHost final : public Host {
+ public:
+  WebHost() {
+    for (int colour = 0; colour < limits::kColours; ++colour) palette_[colour] = services::PaletteColour(colour);
+    rgba_.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 255);
+    start_ = emscripten_get_now();
+    current = this;
+  }
+  ~WebHost() override {
+    flushTranscript(false);
+    if (current == this) current = nullptr;
+  }
+
+  bool openDisplay() override {
+    PageShowScreen(1);
+    shownVersion_ = 0;
+    exposed_ = true;
+    return true;
+  }
+  void closeDisplay() override {
+    picture_ = nullptr;
+    framePending_ = false;
+    PageShowScreen(0);
+  }
+
+  void present(const Picture& picture, bool waiting) override {
+    picture_ = &picture;
+    if (picture.version() == shownVersion_ && !exposed_) return;
+    if (waiting) {
+      drawFrame();
+      return;
+    }
+    if (!framePending_) {
+      framePending_ = true;
+      PageRequestFrame();
+    }
+    // Long output without a wait still lets the browser draw and take events once a frame.
+    if (now() - lastYield_ >= kFrameMicroseconds) yieldToBrowser();
+  }
+
+  std::int64_t now() override { return static_cast<std::int64_t>((emscripten_get_now() - start_) * 1000.0); }
+  TimeOfDay timeOfDay() override { return TimeOfDayAt(std::chrono::system_clock::now()); }
+
+  void pumpEvents(EventSink& sink) override { deliver(sink); }
+
+  void waitUntil(std::int64_t deadline, EventSink& sink) override {
+    for (;;) {
+      if (deliver(sink)) return;
+      const std::int64_t start = now();
+      if (start >= deadline) return;
+      flushTranscript(false);
+      PageIdle();
+      PageWaitForEvent(static_cast<double>(deadline - start) / 1000.0);
+      lastYield_ = now();
+    }
+  }
+
+  void beep() override { PageBeep(); }
+
+  bool consoleRedirected() const override { return false; }
+  void transcribeText(std::string_view codes) override {
+    while (!codes.empty()) {
+      const std::string_view piece = codes.substr(0, kTranscriptPiece);
+      const std::size_t used = line_.size();
+      line_.resize(used + services::kLongestUtf8 * piece.size() + 1);
+      line_.resize(static_cast<std::size_t>(services::EncodeUtf8(piece, line_.data() + used) - line_.data()));
+      codes.remove_prefix(piece.size());
+      if (line_.size() >= kTranscriptPiece) flushTranscript(false);
+    }
+  }
+  void transcribeLineEnd() override { flushTranscript(true); }
+  void writeConsole(std::string_view text) override {
+    std::size_t lineEnd;
+    while ((lineEnd = text.find('\n')) != std::string_view::npos) {
+      line_.append(text.substr(0, lineEnd));
+      flushTranscript(true);
+      text.remove_prefix(lineEnd + 1);
+    }
+    line_.append(text);
+  }
+
+  // From the page.
+  void keyDown(std::string_view key, std::string_view code, web::DomModifiers held, bool& used, bool& fullScreen) {
+    const web::WebKey translated = web::TranslateKeyDown(key, code, held);
+    used = translated.used();
+    fullScreen = translated.action.kind == KeyAction::Kind::toggleFullScreen;
+    queue({Event::Kind::keyDown, {}});
+    switch (translated.action.kind) {
+      case KeyAction::Kind::typed: queue({Event::Kind::typed, translated.action.key}); break;
+      case KeyAction::Kind::breakKey: queue({Event::Kind::breakKey, {}}); break;
+      case KeyAction::Kind::toggleFullScreen:
+      case KeyAction::Kind::none: break;
+    }
+    for (const Key typed : translated.text) queue({Event::Kind::typed, typed});
+  }
+  void frame() {
+    if (framePending_) drawFrame();
+  }
+  void redraw() {
+    exposed_ = true;
+    if (picture_ != nullptr) drawFrame();
+  }
+
+ private:
+  void queue(Event event) {
+    if (events_.size() < kMaxQueuedEvents) events_.push_back(event);
+  }
+
+  // Hands the queued events on; true when there were any.
+  bool deliver(EventSink& sink) {
+    if (events_.empty()) return false;
+    while (!events_.empty()) {
+      const Event event = events_.front();
+      events_.pop_front();
+      switch (event.kind) {
+        case Event::Kind::keyDown: sink.keyDown(); break;
+        case Event::Kind::typed: sink.keyTyped(event.key); break;
+        case Event::Kind::breakKey: sink.breakKey(); break;
+      }
+    }
+    return true;
+  }
+
+  void drawFrame() {
+    framePending_ = false;
+    if (picture_ == nullptr) return;
+    std::uint8_t* out = rgba_.data();
+    for (int y = 0; y < kHeight; ++y) {
+      const std::uint8_t* row = picture_->pixelRow(y);
+      for (int x = 0; x < kWidth; ++x, out += 4) {
+        const services::Rgb& rgb = palette_[row[x] & 0x0F];
+        out[0] = rgb.red;
+        out[1] = rgb.green;
+        out[2] = rgb.blue;
+      }
+    }
+    PageDrawFrame(rgba_.data());
+    shownVersion_ = picture_->version();
+    exposed_ = false;
+  }
+
+  void yieldToBrowser() {
+    PageYield();
+    lastYield_ = now();
+  }
+
+  void flushTranscript(bool lineEnded) {
+    if (line_.empty() && !lineEnded) return;
+    PageTranscript(line_.data(), static_cast<int>(line_.size()), lineEnded ? 1 : 0);
+    line_.clear();
+  }
+
+  services::Rgb palette_[limits::kColours] = {};
+  std::vector<std::uint8_t> rgba_;
+  double start_ = 0;
+  const Picture* picture_ = nullptr;
+  std::uint64_t shownVersion_ = 0;
+  bool exposed_ = false;
+  bool framePending_ = false;
+  std::int64_t lastYield_ = 0;
+  std::deque<Event> events_;
+  std::string line_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeWebHost() { return std::make_unique<WebHost>(); }
+
+void ShowProgramEnd(std::string_view how) { PageEnded(std::string(how).c_str()); }
+
+}  // namespace host
+
+// What the page calls.
+extern "C" {
+
+// A keydown event; returns bit 0 when the program takes the key (the page then keeps it from
+// the browser) and bit 1 for Alt+Enter (the page toggles full screen).
+EMSCRIPTEN_KEEPALIVE int zovavere_key_down(const char* key, const char* code, int modifiers) {
+  if (host::current == nullptr) return 0;
+  const host::web::DomModifiers held{(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0,
+                                     (modifiers & 8) != 0, (modifiers & 16) != 0};
+  bool used = false;
+  bool fullScreen = false;
+  host::current->keyDown(key, code, held, used, fullScreen);
+  return (used ? 1 : 0) | (fullScreen ? 2 : 0);
+}
+
+// The browser is about to draw a frame.
+EMSCRIPTEN_KEEPALIVE void zovavere_frame() {
+  if (host::current != nullptr) host::current->frame();
+}
+
+// The canvas lost its picture (it was shown again): draw it now.
+EMSCRIPTEN_KEEPALIVE void zovavere_redraw() {
+  if (host::current != nullptr) host::current->redraw();
+}
+
+// The screen as a snapshot's .txt has it (window.zovavereCellView).
+EMSCRIPTEN_KEEPALIVE const char* zovavere_cell_view() {
+  static std::string text;
+  text = services::CellViewText(services::display::CurrentPicture());
+  return text.c_str();
+}
+
+}  // extern "C"
