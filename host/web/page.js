@@ -254,6 +254,7 @@
       const url = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
       link.href = url;
       setTimeout(() => URL.revokeObjectURL(url), 60000);
+      setTimeout(() => canvas.focus());  // the keys go back to the program
     });
     const remove = document.createElement('button');
     remove.type = 'button';

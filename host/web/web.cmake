@@ -58,7 +58,11 @@ target_link_options(zovavere-coder PRIVATE
 set_target_properties(zovavere-coder PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR})
 
 # The page's own files beside the program.
+set(PAGE_OUTPUTS)
 foreach(file ${PAGE_FILES})
-  add_custom_command(TARGET zovavere-coder POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/host/web/${file} ${SITE_DIR}/${file})
+  add_custom_command(OUTPUT ${SITE_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/host/web/${file} ${SITE_DIR}/${file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/host/web/${file})
+  list(APPEND PAGE_OUTPUTS ${SITE_DIR}/${file})
 endforeach()
+add_custom_target(page ALL DEPENDS ${PAGE_OUTPUTS})
