@@ -285,6 +285,30 @@ test('the files are still there after a reload', async () => {
   await waitForMenu();
 });
 
+// Presses a key until the page shows its end: keys before the end prompt's short pause are
+// dropped, as everywhere.
+async function dismissEndPrompt() {
+  const end = Date.now() + STEP_TIMEOUT;
+  while (await page.$eval('#end', panel => panel.hidden)) {
+    assert.ok(Date.now() < end, 'the end prompt never took a key');
+    await page.keyboard.press('Enter');
+    await new Promise(resolve => setTimeout(resolve, 200));
+  }
+  return page.$eval('#end-how', element => element.textContent);
+}
+
+test('a run-time error shows its report line on the screen and at the end of the page', async () => {
+  await typeLine('3');
+  await waitForScreen('name prompt of the coder', shows('Enter file name? '));
+  await typeLine('missing.txt');
+  const view = await waitForScreen('error report', shows('Hit any key to return to system'));
+  const report = textRows(view).find(row => row.startsWith('File not found in module'));
+  assert.match(report, /^File not found in module DIDEZ2   at address [0-9A-F]{4}:[0-9A-F]{4}$/);
+  assert.equal(await dismissEndPrompt(), report);
+  await page.click('#start-again');
+  await waitForMenu();
+});
+
 test('Ctrl+C at the menu ends with *Break*, the end prompt, and Start again starts anew', async () => {
   await page.keyboard.type('12');
   await page.keyboard.down('Control');
@@ -292,14 +316,7 @@ test('Ctrl+C at the menu ends with *Break*, the end prompt, and Start again star
   await page.keyboard.up('Control');
   const view = await waitForScreen('break', shows('Hit any key to return to system'));
   assert.equal(textRows(view)[15], 'Enter number? 12*Break*');
-  // Keys before the prompt's short pause are dropped, so a key is pressed until the page ends.
-  const end = Date.now() + STEP_TIMEOUT;
-  while (await page.$eval('#end', panel => panel.hidden)) {
-    assert.ok(Date.now() < end, 'the end prompt never took a key');
-    await page.keyboard.press('Enter');
-    await new Promise(resolve => setTimeout(resolve, 200));
-  }
-  assert.equal(await page.$eval('#end-how', element => element.textContent), '*Break*');
+  assert.equal(await dismissEndPrompt(), '*Break*');
   assert.match(await page.$eval('#end', panel => panel.textContent), /The program has ended/);
   assert.equal(await page.$eval('#start-again', button => button.textContent), 'Start again');
   await page.click('#start-again');
