@@ -145,12 +145,21 @@
   let openLine = null;     // the element of the line not yet ended
   let shownPartial = '';
 
-  function transcript(text, lineEnded) {
-    currentLine += text;
-    if (!lineEnded) return;
-    pendingLines.push(currentLine);
+  // Text with line ends from the program; when lines were dropped before it (more came in a
+  // frame than the region keeps), the line begun before them is taken as ended.
+  function transcript(text, linesDropped) {
+    if (linesDropped && currentLine !== '') {
+      pendingLines.push(currentLine);
+      currentLine = '';
+    }
+    const lines = text.split('\n');
+    currentLine += lines[0];
+    for (let i = 1; i < lines.length; ++i) {
+      pendingLines.push(currentLine);
+      currentLine = lines[i];
+    }
     if (pendingLines.length > 2 * TRANSCRIPT_LINES) pendingLines = pendingLines.slice(-TRANSCRIPT_LINES);
-    currentLine = '';
+    flushTranscript();
   }
 
   function lineElement() {
@@ -354,8 +363,21 @@
 
   startAgain.addEventListener('click', start);
 
+  // Files in memory grow by doubling: the runtime's own rule grows a large file by an eighth
+  // at a time, which copies a growing output file over and over.
+  function growFilesByDoubling(MEMFS) {
+    MEMFS.expandFileStorage = (node, wanted) => {
+      const capacity = node.contents ? node.contents.length : 0;
+      if (capacity >= wanted) return;
+      const contents = new Uint8Array(Math.max(wanted, capacity * 2, 256));
+      if (node.usedBytes > 0) contents.set(node.contents.subarray(0, node.usedBytes), 0);
+      node.contents = contents;
+    };
+  }
+
   function mountFolder() {
     const FS = Module.FS;
+    growFilesByDoubling(FS.filesystems.MEMFS);
     FS.mkdir(FOLDER);
     FS.mount(FS.filesystems.IDBFS, {}, FOLDER);
     Module.addRunDependency('folder');

@@ -31,8 +31,8 @@ EM_JS(void, PageShowScreen, (int shown), { Module.page.showScreen(!!shown); });
 EM_JS(void, PageDrawFrame, (const std::uint8_t* rgba), { Module.page.drawFrame(rgba); });
 EM_JS(void, PageRequestFrame, (), { Module.page.requestFrame(); });
 EM_JS(void, PageBeep, (), { Module.page.beep(); });
-EM_JS(void, PageTranscript, (const char* text, int length, int lineEnded), {
-  Module.page.transcript(UTF8ToString(text, length), !!lineEnded);
+EM_JS(void, PageTranscript, (const char* text, int length, int linesDropped), {
+  Module.page.transcript(UTF8ToString(text, length), !!linesDropped);
 });
 EM_JS(void, PageIdle, (), { Module.page.idle(); });
 EM_JS(void, PageEnded, (const char* how), { Module.page.ended(UTF8ToString(how)); });
@@ -48,8 +48,11 @@ constexpr std::int64_t kFrameMicroseconds = 1000000 / limits::kFramesPerSecond;
 // Keys the page holds for the program between two looks; more are dropped, as a full
 // keyboard buffer drops them.
 constexpr std::size_t kMaxQueuedEvents = 256;
-// A transcript line longer than this goes to the page in pieces.
-constexpr std::size_t kTranscriptPiece = 4096;
+// The transcript goes to the page once a frame and at every wait, and no more of it than the
+// page keeps: beyond twice this many bytes the oldest lines are dropped.
+constexpr std::size_t kTranscriptKept = 32 * 1024;
+// Looking at the clock costs more than a short print: present() looks once in so many calls.
+constexpr int kPresentsPerClockLook = 32;
 
 struct Event {
   enum class Kind : std::uint8_t { keyDown, typed, breakKey };
@@ -69,7 +72,7 @@ class WebHost final : public Host {
     current = this;
   }
   ~WebHost() override {
-    flushTranscript(false);
+    flushTranscript();
     if (current == this) current = nullptr;
   }
 
@@ -97,6 +100,8 @@ class WebHost final : public Host {
       PageRequestFrame();
     }
     // Long output without a wait still lets the browser draw and take events once a frame.
+    if (++presentsSinceClockLook_ < kPresentsPerClockLook) return;
+    presentsSinceClockLook_ = 0;
     if (now() - lastYield_ >= kFrameMicroseconds) yieldToBrowser();
   }
 
@@ -110,7 +115,7 @@ class WebHost final : public Host {
       if (deliver(sink)) return;
       const std::int64_t start = now();
       if (start >= deadline) return;
-      flushTranscript(false);
+      flushTranscript();
       PageIdle();
       PageWaitForEvent(static_cast<double>(deadline - start) / 1000.0);
       lastYield_ = now();
@@ -120,25 +125,19 @@ class WebHost final : public Host {
   void beep() override { PageBeep(); }
 
   bool consoleRedirected() const override { return false; }
+  // The codes are kept as they come and made UTF-8 only when they go to the page, so a long
+  // output costs a copy of the lines the page keeps.
   void transcribeText(std::string_view codes) override {
-    while (!codes.empty()) {
-      const std::string_view piece = codes.substr(0, kTranscriptPiece);
-      const std::size_t used = line_.size();
-      line_.resize(used + services::kLongestUtf8 * piece.size() + 1);
-      line_.resize(static_cast<std::size_t>(services::EncodeUtf8(piece, line_.data() + used) - line_.data()));
-      codes.remove_prefix(piece.size());
-      if (line_.size() >= kTranscriptPiece) flushTranscript(false);
-    }
+    transcript_.append(codes);
+    keepTranscriptBounded();
   }
-  void transcribeLineEnd() override { flushTranscript(true); }
+  void transcribeLineEnd() override {
+    lineEnds_.push_back(transcript_.size());
+    keepTranscriptBounded();
+  }
   void writeConsole(std::string_view text) override {
-    std::size_t lineEnd;
-    while ((lineEnd = text.find('\n')) != std::string_view::npos) {
-      line_.append(text.substr(0, lineEnd));
-      flushTranscript(true);
-      text.remove_prefix(lineEnd + 1);
-    }
-    line_.append(text);
+    flushTranscript();
+    PageTranscript(text.data(), static_cast<int>(text.size()), 0);  // already UTF-8
   }
 
   // From the page.
@@ -157,6 +156,7 @@ class WebHost final : public Host {
   }
   void frame() {
     if (framePending_) drawFrame();
+    flushTranscript();
   }
   void redraw() {
     exposed_ = true;
@@ -206,10 +206,32 @@ class WebHost final : public Host {
     lastYield_ = now();
   }
 
-  void flushTranscript(bool lineEnded) {
-    if (line_.empty() && !lineEnded) return;
-    PageTranscript(line_.data(), static_cast<int>(line_.size()), lineEnded ? 1 : 0);
-    line_.clear();
+  void keepTranscriptBounded() {
+    if (transcript_.size() <= 2 * kTranscriptKept) return;
+    const auto kept = std::lower_bound(lineEnds_.begin(), lineEnds_.end(), transcript_.size() - kTranscriptKept);
+    if (kept == lineEnds_.end()) return;  // one long line: kept whole until it ends
+    const std::size_t cut = *kept;
+    transcript_.erase(0, cut);
+    lineEnds_.erase(lineEnds_.begin(), kept + 1);
+    for (std::size_t& end : lineEnds_) end -= cut;
+    linesDropped_ = true;
+  }
+
+  void flushTranscript() {
+    if (transcript_.empty() && lineEnds_.empty()) return;
+    std::string utf8(services::kLongestUtf8 * transcript_.size() + lineEnds_.size() + 1, '\0');
+    char* out = utf8.data();
+    std::size_t from = 0;
+    for (const std::size_t end : lineEnds_) {
+      out = services::EncodeUtf8(std::string_view(transcript_).substr(from, end - from), out);
+      *out++ = '\n';
+      from = end;
+    }
+    out = services::EncodeUtf8(std::string_view(transcript_).substr(from), out);
+    PageTranscript(utf8.data(), static_cast<int>(out - utf8.data()), linesDropped_ ? 1 : 0);
+    transcript_.clear();
+    lineEnds_.clear();
+    linesDropped_ = false;
   }
 
   services::Rgb palette_[limits::kColours] = {};
@@ -221,7 +243,10 @@ class WebHost final : public Host {
   bool framePending_ = false;
   std::int64_t lastYield_ = 0;
   std::deque<Event> events_;
-  std::string line_;
+  int presentsSinceClockLook_ = 0;
+  std::string transcript_;  // codes not yet handed to the page
+  std::vector<std::size_t> lineEnds_;  // where lines of it end
+  bool linesDropped_ = false;
 };
 
 }  // namespace
