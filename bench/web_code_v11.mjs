@@ -35,6 +35,7 @@ function bigText() {
 }
 
 const best = times => Math.min(...times);
+const all = times => times.map(time => time.toFixed(0)).join(', ');
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
 const text = bigText();
@@ -93,10 +94,21 @@ for (let run = 0; run < runs; ++run) {
   await page.keyboard.press('Enter');
   await until(screen => screen.includes('Enter filename of file to be coded?'));
   await page.keyboard.type('big.txt');
-  const begun = Date.now();
+  // Timed in the page, from the Enter to the return prompt in the live region, which costs
+  // the running program nothing (reading the cell view would).
+  const finished = page.evaluate(() => new Promise(resolve => {
+    const region = document.getElementById('transcript');
+    const started = performance.now();
+    const observer = new MutationObserver(records => {
+      const changed = records.flatMap(record => [record.target, ...record.addedNodes]);
+      if (!changed.some(node => node.textContent.includes('Press any key to return to menu..'))) return;
+      observer.disconnect();
+      resolve(performance.now() - started);
+    });
+    observer.observe(region, { childList: true, characterData: true, subtree: true });
+  }));
   await page.keyboard.press('Enter');
-  await until(screen => screen.includes('Press any key to return to menu..'));
-  pageTimes.push(Date.now() - begun);
+  pageTimes.push(await finished);
   await page.keyboard.press('Enter');
   await until(atMenu);
 }
@@ -107,7 +119,7 @@ const { wasm, js } = { wasm: fs.statSync(path.join(site, 'zovavere-coder.wasm'))
 console.log(`site: zovavere-coder.wasm ${wasm} bytes, zovavere-coder.js ${js} bytes, together ${((wasm + js) / 1048576).toFixed(2)} MiB`);
 console.log(`page: first frame ${Math.round(firstFrame)} ms after navigation, menu after ${menuAfter} ms`);
 console.log(`CodeV11 of ${text.length} bytes (${size} bytes coded): native stream host ${best(nativeTimes).toFixed(0)} ms ` +
-            `(whole run), page ${best(pageTimes)} ms; page / native = ${(best(pageTimes) / best(nativeTimes)).toFixed(2)}`);
+            `(whole run), page ${best(pageTimes).toFixed(0)} ms; page / native = ${(best(pageTimes) / best(nativeTimes)).toFixed(2)} (runs: native ${all(nativeTimes)}, page ${all(pageTimes)})`);
 await browser.close();
 server.kill();
 fs.rmSync(work, { recursive: true, force: true });
