@@ -137,6 +137,10 @@
   window.addEventListener('blur', () => { leftAlt = false; });
   document.addEventListener('pointerdown', unlockAudio);
   canvas.addEventListener('pointerdown', () => canvas.focus());
+  // A click on the page's buttons and links leaves the keyboard with the screen.
+  document.addEventListener('mousedown', event => {
+    if (event.target.closest('button, a')) event.preventDefault();
+  });
 
   // --- What the program prints, for screen readers -------------------------------------------
 

@@ -92,9 +92,9 @@ async function deleteFile(name) {
   await waitForFiles(`lost ${name}`, names => !names.includes(name));
 }
 
-async function download(name) {
+async function download(name, control = `#file-list li[data-name="${name}"] .download`) {
   fs.rmSync(path.join(downloads, name), { force: true });
-  await page.click(`#file-list li[data-name="${name}"] .download`);
+  await page.click(control);
   const file = path.join(downloads, name);
   const end = Date.now() + STEP_TIMEOUT;
   while (Date.now() < end) {
@@ -215,6 +215,11 @@ test('the page shows the opening show, then the menu exactly as the native progr
     return found;
   }, native.png.toString('base64'), mark);
   assert.equal(differences.length, 0, `pixels that differ: ${differences.slice(0, 10).join('; ')}`);
+
+  // "Save picture" downloads the screen as a 640 x 480 PNG.
+  const picture = await download('zovavere-coder.png', '#save-picture');
+  assert.equal(picture.toString('latin1', 1, 4), 'PNG');
+  assert.deepEqual([picture.readUInt32BE(16), picture.readUInt32BE(20)], [640, 480]);
 
   // The live region holds the stream host's transcript of the menu, line by line.
   const stream = native.transcript.split('\n');
