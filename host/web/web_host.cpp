@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <deque>
 #include <string>
 #include <vector>
@@ -158,10 +157,6 @@ class WebHost final : public Host {
     if (framePending_) drawFrame();
     flushTranscript();
   }
-  void redraw() {
-    exposed_ = true;
-    if (picture_ != nullptr) drawFrame();
-  }
 
  private:
   void queue(Event event) {
@@ -275,11 +270,6 @@ EMSCRIPTEN_KEEPALIVE int zovavere_key_down(const char* key, const char* code, in
 // The browser is about to draw a frame.
 EMSCRIPTEN_KEEPALIVE void zovavere_frame() {
   if (host::current != nullptr) host::current->frame();
-}
-
-// The canvas lost its picture (it was shown again): draw it now.
-EMSCRIPTEN_KEEPALIVE void zovavere_redraw() {
-  if (host::current != nullptr) host::current->redraw();
 }
 
 // The screen as a snapshot's .txt has it (window.zovavereCellView).
