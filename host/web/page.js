@@ -353,6 +353,7 @@
     saveFolder();
     listFiles();
     endHow.textContent = how;
+    endHow.hidden = how === '';
     endPanel.hidden = false;
     startAgain.focus();
   }

@@ -11,8 +11,8 @@ namespace host {
 
 std::unique_ptr<Host> MakeWebHost();
 
-// Tells the page that the program has ended and how (the report line, "*Break*" ...); the
-// page saves the files and offers to start again.
+// Tells the page that the program has ended and how (the report line, "*Break*", or nothing
+// for the normal end); the page saves the files and offers to start again.
 void ShowProgramEnd(std::string_view how);
 
 }  // namespace host

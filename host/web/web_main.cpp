@@ -15,15 +15,16 @@ namespace {
 // The page keeps the program's current directory in the browser's storage (page.js).
 constexpr const char* kFolder = "/files";
 
+// The report line after a run-time error, "*Break*" after a break, nothing after the normal end.
 std::string HowItEnded(const std::optional<services::ProgramEnd>& end) {
-  if (!end) return "The program has ended.";
+  if (!end) return "";
   switch (end->reason) {
     case services::EndReason::runtimeError: return services::ReportLine(end->error, end->location);
     case services::EndReason::breakKey: return "*Break*";
     case services::EndReason::normal:
     case services::EndReason::hostQuit: break;
   }
-  return "The program has ended.";
+  return "";
 }
 
 }  // namespace
