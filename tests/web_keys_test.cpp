@@ -20,6 +20,8 @@ constexpr DomModifiers kCtrl{.ctrl = true};
 constexpr DomModifiers kCtrlShift{.shift = true, .ctrl = true};
 constexpr DomModifiers kAlt{.leftAlt = true};
 constexpr DomModifiers kMeta{.meta = true};
+constexpr DomModifiers kCtrlHeld{.ctrl = true, .repeat = true};
+constexpr DomModifiers kAltHeld{.leftAlt = true, .repeat = true};
 // AltGr as Windows reports it: Ctrl and Alt held, and the AltGraph state.
 constexpr DomModifiers kAltGr{.ctrl = true, .leftAlt = true, .altGraph = true};
 
@@ -64,6 +66,10 @@ TEST(WebKeys, KeyDownsBecomeThePcCodes) {
       {"Cancel", "Pause", kCtrl, {Kind::breakKey, {}}},
       {"ScrollLock", "ScrollLock", kCtrl, {Kind::breakKey, {}}},
       {"Pause", "Pause", kNothing, {}},
+      // A held Ctrl+Break is one break, a held Alt+Enter one change; other keys repeat.
+      {"Pause", "Pause", kCtrlHeld, {}},
+      {"Enter", "Enter", kAltHeld, {}},
+      {"ArrowLeft", "ArrowLeft", kCtrlHeld, Scan(115)},
       {"Shift", "ShiftLeft", kShift, {}},
       {"Control", "ControlLeft", kCtrl, {}},
       {"Dead", "Quote", kNothing, {}},

@@ -125,7 +125,7 @@
     Module.stringToUTF8(event.key, keyBuffers[0], 64);
     Module.stringToUTF8(event.code, keyBuffers[1], 64);
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (leftAlt ? 4 : 0) |
-        (event.getModifierState('AltGraph') ? 8 : 0) | (event.metaKey ? 16 : 0);
+        (event.getModifierState('AltGraph') ? 8 : 0) | (event.metaKey ? 16 : 0) | (event.repeat ? 32 : 0);
     const result = Module._zovavere_key_down(keyBuffers[0], keyBuffers[1], modifiers);
     if (result & 1) event.preventDefault();
     if (result & 2) toggleFullScreen();

@@ -1,7 +1,8 @@
 // The web host, a thin translator between the browser page (page.js) and the services.
 // Implements: the 640 x 480 picture on the page's canvas, drawn at most once a frame from
 // requestAnimationFrame and at once before every wait; keydown events as PC codes through the
-// hosts' key table (web_keys.h), every keydown, Ctrl+Break; the browser's clock; every wait
+// hosts' key table (web_keys.h), every keydown, Ctrl+Break (held, one break); the browser's
+// clock; every wait
 // and, during long output, a short pause each frame given back to the browser through
 // Asyncify, so the page stays responsive and an idle program costs no CPU; a WebAudio beep;
 // the transcript (the stream host's UTF-8 text) for the page's live region; the files saved
@@ -255,12 +256,13 @@ void ShowProgramEnd(std::string_view how) { PageEnded(std::string(how).c_str());
 // What the page calls.
 extern "C" {
 
-// A keydown event; returns bit 0 when the program takes the key (the page then keeps it from
+// A keydown event, with Shift, Ctrl, the left Alt, AltGr, Meta and a repeat as bits 0-5 of
+// `modifiers`; returns bit 0 when the program takes the key (the page then keeps it from
 // the browser) and bit 1 for Alt+Enter (the page toggles full screen).
 EMSCRIPTEN_KEEPALIVE int zovavere_key_down(const char* key, const char* code, int modifiers) {
   if (host::current == nullptr) return 0;
   const host::web::DomModifiers held{(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0,
-                                     (modifiers & 8) != 0, (modifiers & 16) != 0};
+                                     (modifiers & 8) != 0, (modifiers & 16) != 0, (modifiers & 32) != 0};
   bool used = false;
   bool fullScreen = false;
   host::current->keyDown(key, code, held, used, fullScreen);

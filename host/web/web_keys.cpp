@@ -71,6 +71,8 @@ WebKey TranslateKeyDown(std::string_view key, std::string_view code, DomModifier
   const Modifiers modifiers{held.shift, held.ctrl && !held.altGraph, held.leftAlt && !held.altGraph, false};
   if (!IsOneCharacter(key)) {
     result.action = host::TranslateKeyDown(NamedKey(key, code), modifiers);
+    const bool once = result.action.kind == KeyAction::Kind::breakKey || result.action.kind == KeyAction::Kind::toggleFullScreen;
+    if (once && held.repeat) result.action = {};
     return result;
   }
   if (modifiers.ctrl || modifiers.alt) {

@@ -18,6 +18,7 @@ struct DomModifiers {
   bool leftAlt = false;   // the left Alt key is held (the right one may be AltGr)
   bool altGraph = false;  // the event's AltGraph state: the key types a character
   bool meta = false;      // the system's own shortcuts; left to the browser
+  bool repeat = false;    // the key is held: a repeat of the keydown before
 };
 
 struct WebKey {
@@ -28,6 +29,7 @@ struct WebKey {
 };
 
 // What a keydown event means: `key` and `code` are the event's KeyboardEvent.key and .code.
+// A held Ctrl+Break is one break, a held Alt+Enter one change of full screen.
 WebKey TranslateKeyDown(std::string_view key, std::string_view code, DomModifiers held);
 
 }  // namespace host::web
