@@ -2,11 +2,10 @@
 // Implements: the 640 x 480 picture on the page's canvas, drawn at most once a frame from
 // requestAnimationFrame and at once before every wait; keydown events as PC codes through the
 // hosts' key table (web_keys.h), every keydown, Ctrl+Break (held, one break); the browser's
-// clock; every wait
-// and, during long output, a short pause each frame given back to the browser through
-// Asyncify, so the page stays responsive and an idle program costs no CPU; a WebAudio beep;
-// the transcript (the stream host's UTF-8 text) for the page's live region; the files saved
-// to the browser's storage whenever the program waits.
+// clock; every wait and, during long output, a short pause each frame given back to the
+// browser through Asyncify, so the page stays responsive and an idle program costs no CPU; a
+// WebAudio beep; the transcript (the stream host's UTF-8 text) for the page's live region;
+// the files saved to the browser's storage whenever the program waits.
 // Not implemented: no redirection (keyboard and screen are always the page's), no quit.
 #include "host/web/web_host.h"
 
