@@ -37,7 +37,9 @@
   function fitScreen() {
     const ratio = window.devicePixelRatio || 1;
     const area = canvas.parentElement;
-    const room = Math.min((area.clientWidth - 16) / WIDTH, (window.innerHeight - 60) / HEIGHT) * ratio;
+    const full = document.fullscreenElement === area;
+    const room = full ? Math.min(area.clientWidth / WIDTH, area.clientHeight / HEIGHT) * ratio
+                      : Math.min((area.clientWidth - 16) / WIDTH, (window.innerHeight - 60) / HEIGHT) * ratio;
     const scale = Math.max(1, Math.floor(room));
     canvas.style.width = (WIDTH * scale / ratio) + 'px';
     canvas.style.height = (HEIGHT * scale / ratio) + 'px';
@@ -109,9 +111,10 @@
     tone.stop(start + TONE_SECONDS);
   }
 
+  // Full screen is the screen's area, so that the picture keeps whole-number pixels there too.
   function toggleFullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else canvas.requestFullscreen().catch(() => {});
+    else canvas.parentElement.requestFullscreen().catch(() => {});
   }
 
   function keyDown(event) {
@@ -414,4 +417,5 @@
   clearScreen();
   fitScreen();
   window.addEventListener('resize', fitScreen);
+  document.addEventListener('fullscreenchange', fitScreen);
 })();
