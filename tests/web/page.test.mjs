@@ -1,7 +1,8 @@
 // The page in headless Chromium: the opening show and the menu (its pixels against the native
-// program's snapshot, its live region against the stream host's transcript), a bad choice,
-// both codes round trip through the page's file list, the files after a reload, and a break
-// with its end and "Start again". Every wait reads the screen through zovavereCellView().
+// program's snapshot, its live region against the stream host's transcript), "Save picture",
+// a bad choice, both codes round trip through the page's file list, a dropped file and the
+// files after a reload, a run-time error's end, and a break with its end and "Start again".
+// Every wait reads the screen through zovavereCellView().
 //
 // ZOVAVERE_SITE is the built site (build-web/site), ZOVAVERE_NATIVE the native executable.
 import { test, before, after } from 'node:test';
@@ -281,12 +282,20 @@ test('a file coded with choice 3 and decoded with choice 4 comes back byte for b
                     codePrompt: 'Enter file name? ', decodePrompt: 'Enter file name? ' });
 });
 
-test('the files are still there after a reload', async () => {
+test('a file dropped on the page and the others are still there after a reload', async () => {
+  const dropped = Buffer.from('Dropped on the page.\r\n\xe9\r\n', 'latin1');
+  await page.evaluate(bytes => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], 'dropped.txt'));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, [...dropped]);
+  await waitForFiles('showed dropped.txt', names => names.includes('dropped.txt'));
   const before = await fileNames();
-  assert.deepEqual(before, ['letter.cod', 'letter.txt', 'notes.c11', 'notes.txt']);
+  assert.deepEqual(before, ['dropped.txt', 'letter.cod', 'letter.txt', 'notes.c11', 'notes.txt']);
   await page.reload();
   await waitForFiles('came back after the reload', names => names.length === before.length);
   assert.deepEqual(await fileNames(), before);
+  assert.ok((await download('dropped.txt')).equals(dropped), 'dropped.txt came back changed');
   await waitForMenu();
 });
 
