@@ -31,6 +31,18 @@ number StoreNumber(double x, const Where& where = Where::current());
 
 // A blank (or "-"), then seven significant digits at most, plain or in exponent notation.
 Text NumberText(number x);
+// The longest number text: a sign, seven digits, a point and an exponent ("-1.234567E+38").
+inline constexpr std::size_t kLongestNumberText = 13;
+// The text PrintNumber prints (the number's text and one blank), held in place.
+class PrintedNumber {
+ public:
+  explicit PrintedNumber(number x);
+  operator std::string_view() const { return {text_, length_}; }
+
+ private:
+  char text_[kLongestNumberText + 1];
+  std::size_t length_;
+};
 // The number's text and one blank, printed as one text (the row-fit rule applies to both).
 void PrintNumber(number x);
 // As PrintNumber, then a line end.

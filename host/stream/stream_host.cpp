@@ -8,6 +8,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/clock.h"
@@ -22,6 +23,13 @@ namespace {
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kEscape = 27;
 constexpr std::size_t kMaxSequence = 16;
+
+// Codes 32-126, whose UTF-8 forms in the transcript are the codes themselves.
+bool PlainAscii(std::string_view codes) {
+  bool other = false;
+  for (const char c : codes) other |= static_cast<std::uint8_t>(c - 32) > 126 - 32;
+  return !other;
+}
 
 class StreamHost final : public Host {
  public:
@@ -67,6 +75,12 @@ class StreamHost final : public Host {
   void beep() override {}
   bool consoleRedirected() const override { return true; }
   void transcribeText(std::string_view codes) override {
+    if (codes.size() <= kPieceCodes && PlainAscii(codes)) {  // the usual text: its bytes as they are
+      std::memcpy(out_.get() + outLength_, codes.data(), codes.size());
+      outLength_ += codes.size();
+      if (outLength_ >= kFlushSize) flush();
+      return;
+    }
     while (!codes.empty()) {
       const std::string_view piece = codes.substr(0, kPieceCodes);
       if (outLength_ + services::kLongestUtf8 * piece.size() + 1 > kOutCapacity) flush();
