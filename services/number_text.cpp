@@ -136,16 +136,26 @@ char* WriteNumberText(number x, char* out) {
   assert(std::isfinite(x) && "a stored number is always finite");
   *out++ = x < 0 ? '-' : ' ';
   const float magnitude = std::fabs(x);
+  if (magnitude < 1e7f) {  // the usual whole number, written as it is (zero as the digit 0)
+    const auto whole = static_cast<std::uint32_t>(magnitude);
+    if (static_cast<float>(whole) == magnitude) {
+      char digits[kSignificantDigits];
+      char* first = digits + kSignificantDigits;
+      std::uint32_t rest = whole;
+      do {
+        *--first = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+      } while (rest != 0);
+      return std::copy(first, digits + kSignificantDigits, out);
+    }
+  }
   if (magnitude == std::floor(magnitude) && magnitude < 0x1p64f) {
-    // Whole numbers, the counts and line numbers among them: the digits of the integer are the
-    // exact expansion. Below 10^7 they are written as they are (zero as the digit 0).
+    // Whole numbers from 10^7 on (the line numbers of a long file): the digits of the integer
+    // are the exact expansion.
     char digits[20];
     const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(magnitude));
     const std::string_view wholeDigits(digits, static_cast<std::size_t>(written.ptr - digits));
-    if (wholeDigits.size() <= static_cast<std::size_t>(kSignificantDigits)) {
-      return std::copy(wholeDigits.begin(), wholeDigits.end(), out);
-    }
-    return ExponentNotation(RoundToSignificantDigits(wholeDigits, 0), out);  // 10^7 and more
+    return ExponentNotation(RoundToSignificantDigits(wholeDigits, 0), out);
   }
   const Expansion expansion = ExactExpansion(magnitude);
   const Rounded rounded = RoundToSignificantDigits(expansion.digits, expansion.power);
