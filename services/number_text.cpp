@@ -1,6 +1,7 @@
 // The text of a number: a sign place, at most seven significant digits rounded from the exact
 // decimal expansion (halves away from zero), in plain or exponent notation.
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -131,6 +132,16 @@ char* ExponentNotation(const Rounded& rounded, char* out) {
   return out;
 }
 
+// "00" to "99".
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // Writes the number's text at `out`; returns its end.
 char* WriteNumberText(number x, char* out) {
   assert(std::isfinite(x) && "a stored number is always finite");
@@ -139,14 +150,16 @@ char* WriteNumberText(number x, char* out) {
   if (magnitude < 1e7f) {  // the usual whole number, written as it is (zero as the digit 0)
     const auto whole = static_cast<std::uint32_t>(magnitude);
     if (static_cast<float>(whole) == magnitude) {
-      char digits[kSignificantDigits];
-      char* first = digits + kSignificantDigits;
+      char digits[kSignificantDigits + 1];
+      char* first = digits + sizeof digits;
       std::uint32_t rest = whole;
-      do {
-        *--first = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-      } while (rest != 0);
-      return std::copy(first, digits + kSignificantDigits, out);
+      while (rest >= 10) {  // two digits at a time
+        first -= 2;
+        std::memcpy(first, &kDigitPairs[2 * (rest % 100)], 2);
+        rest /= 100;
+      }
+      if (rest != 0 || first == digits + sizeof digits) *--first = static_cast<char>('0' + rest);
+      return std::copy(first, digits + sizeof digits, out);
     }
   }
   if (magnitude == std::floor(magnitude) && magnitude < 0x1p64f) {

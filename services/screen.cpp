@@ -8,6 +8,7 @@
 #include "services/display.h"
 #include "services/limits.h"
 #include "services/platform.h"
+#include "services/text.h"
 
 namespace services {
 namespace {
@@ -28,13 +29,8 @@ void WriteTabBlanks() {
   } while (state.column != limits::kHangingColumn && (state.column - 1) % 8 != 0);
 }
 
-// No code below 32: every code of the text is shown as its glyph (a quick test that the
-// compiler makes sixteen bytes at a time).
-bool OnlyGlyphs(std::string_view text) {
-  bool low = false;
-  for (const char c : text) low |= static_cast<std::uint8_t>(c) < 32;
-  return !low;
-}
+// No code below 32: every code of the text is shown as its glyph.
+bool OnlyGlyphs(std::string_view text) { return !AnyCodeBelow(text, 32); }
 
 void Print(std::string_view text, bool lineEnd) {
   const int room = limits::kHangingColumn - state.column;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -61,6 +63,43 @@ inline void AppendText(Text& text, std::string_view piece, const Where& where = 
     RaiseRuntimeError(5, where);
   }
   text.append(piece);
+}
+
+// Whether the text holds a code below `bound` (at most 128), or above `bound` (at most 127):
+// eight codes at a time, for the short texts of the screen and the transcript.
+namespace text_scan {
+inline constexpr std::uint64_t kOnes = 0x0101010101010101;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080;
+inline std::uint64_t Word(const char* from) {
+  std::uint64_t word;
+  std::memcpy(&word, from, sizeof word);
+  return word;
+}
+// Nonzero when a byte of the word is below n, or above n (a byte's flag is exact when it is
+// the first such byte; those after it do not matter for "any").
+inline std::uint64_t Below(std::uint64_t x, unsigned n) { return (x - kOnes * n) & ~x & kHighBits; }
+inline std::uint64_t Above(std::uint64_t x, unsigned n) { return ((x + kOnes * (127 - n)) | x) & kHighBits; }
+// `filler` stands for the bytes past a text shorter than a word: one that fails the test.
+template <typename Test>
+bool Any(std::string_view text, Test test, unsigned char filler) {
+  const std::size_t n = text.size();
+  if (n < 8) {
+    char word[8];
+    std::memset(word, filler, sizeof word);
+    std::memcpy(word, text.data(), n);
+    return test(Word(word)) != 0;
+  }
+  std::uint64_t found = 0;
+  for (std::size_t i = 0; i + 8 < n; i += 8) found |= test(Word(text.data() + i));
+  return (found | test(Word(text.data() + n - 8))) != 0;  // the last eight, overlapping
+}
+}  // namespace text_scan
+
+inline bool AnyCodeBelow(std::string_view text, unsigned bound) {
+  return text_scan::Any(text, [bound](std::uint64_t x) { return text_scan::Below(x, bound); }, 0xFF);
+}
+inline bool AnyCodeAbove(std::string_view text, unsigned bound) {
+  return text_scan::Any(text, [bound](std::uint64_t x) { return text_scan::Above(x, bound); }, 0);
 }
 
 // The code of the i-th character (1-based), for the coders' per-character loops.

@@ -15,6 +15,7 @@
 #include "host/signals.h"
 #include "host/stream/key_sequences.h"
 #include "services/codepage437.h"
+#include "services/text.h"
 #include "services/limits.h"
 
 namespace host {
@@ -25,11 +26,7 @@ constexpr std::uint8_t kEscape = 27;
 constexpr std::size_t kMaxSequence = 16;
 
 // Codes 32-126, whose UTF-8 forms in the transcript are the codes themselves.
-bool PlainAscii(std::string_view codes) {
-  bool other = false;
-  for (const char c : codes) other |= static_cast<std::uint8_t>(c - 32) > 126 - 32;
-  return !other;
-}
+bool PlainAscii(std::string_view codes) { return !services::AnyCodeBelow(codes, 32) && !services::AnyCodeAbove(codes, 126); }
 
 class StreamHost final : public Host {
  public:
