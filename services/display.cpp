@@ -9,6 +9,7 @@
 
 #include "services/glyphs.h"
 #include "services/limits.h"
+#include "services/text.h"
 
 namespace services::display {
 namespace {
@@ -175,9 +176,9 @@ void DrawGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
 void DrawGlyphs(int row, int column, std::string_view codes, std::uint8_t colour) {
   Band& b = Screen().band(row);
   const std::size_t first = static_cast<std::size_t>(column - 1);
-  std::memcpy(b.codes + first, codes.data(), codes.size());
-  std::memset(b.colours + first, colour, codes.size());
-  std::memset(b.pending + first, true, codes.size());
+  CopyCodes(reinterpret_cast<char*>(b.codes + first), codes);
+  FillCodes(b.colours + first, colour, codes.size());
+  FillCodes(b.pending + first, true, codes.size());
   b.anyPending = true;
   Screen().touch(b);
 }

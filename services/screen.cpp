@@ -75,7 +75,7 @@ void PrintLinePieces(std::initializer_list<std::string_view> pieces) {
       length = room + 1;
       break;
     }
-    std::memcpy(joined + length, piece.data(), piece.size());
+    CopyCodes(joined + length, piece);
     length += piece.size();
   }
   if (length > room || !OnlyGlyphs(std::string_view(joined, length))) {

@@ -102,6 +102,41 @@ inline bool AnyCodeAbove(std::string_view text, unsigned bound) {
   return text_scan::Any(text, [bound](std::uint64_t x) { return text_scan::Above(x, bound); }, 0);
 }
 
+// Copies the codes to `to`; short texts (the pieces of a progress line) with a few fixed-size
+// moves that overlap, instead of a call.
+inline void CopyCodes(char* to, std::string_view from) {
+  const std::size_t n = from.size();
+  const char* const f = from.data();
+  if (n > 16 && n <= 32) {
+    std::memcpy(to, f, 16);
+    std::memcpy(to + n - 16, f + n - 16, 16);
+  } else if (n >= 8 && n <= 16) {
+    std::memcpy(to, f, 8);
+    std::memcpy(to + n - 8, f + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, f, 4);
+    std::memcpy(to + n - 4, f + n - 4, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = f[i];
+  } else {
+    std::memcpy(to, f, n);
+  }
+}
+
+// Sets `n` bytes at `to` to `value`, in the same way.
+inline void FillCodes(void* to, unsigned char value, std::size_t n) {
+  auto* const t = static_cast<char*>(to);
+  const std::uint64_t word = text_scan::kOnes * value;
+  if (n >= 8 && n <= 32) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(t + i, &word, 8);
+    std::memcpy(t + n - 8, &word, 8);
+  } else if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<char>(value);
+  } else {
+    std::memset(t, value, n);
+  }
+}
+
 // The code of the i-th character (1-based), for the coders' per-character loops.
 inline int CharCodeAt(std::string_view text, int i) { return static_cast<unsigned char>(text[i - 1]); }
 

@@ -73,7 +73,7 @@ class StreamHost final : public Host {
   bool consoleRedirected() const override { return true; }
   void transcribeText(std::string_view codes) override {
     if (codes.size() <= kPieceCodes && PlainAscii(codes)) {  // the usual text: its bytes as they are
-      std::memcpy(out_.get() + outLength_, codes.data(), codes.size());
+      services::CopyCodes(out_.get() + outLength_, codes);
       outLength_ += codes.size();
       if (outLength_ >= kFlushSize) flush();
       return;
