@@ -142,26 +142,8 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
-// Writes the number's text at `out`; returns its end.
-char* WriteNumberText(number x, char* out) {
-  assert(std::isfinite(x) && "a stored number is always finite");
-  *out++ = x < 0 ? '-' : ' ';
-  const float magnitude = std::fabs(x);
-  if (magnitude < 1e7f) {  // the usual whole number, written as it is (zero as the digit 0)
-    const auto whole = static_cast<std::uint32_t>(magnitude);
-    if (static_cast<float>(whole) == magnitude) {
-      char digits[kSignificantDigits + 1];
-      char* first = digits + sizeof digits;
-      std::uint32_t rest = whole;
-      while (rest >= 10) {  // two digits at a time
-        first -= 2;
-        std::memcpy(first, &kDigitPairs[2 * (rest % 100)], 2);
-        rest /= 100;
-      }
-      if (rest != 0 || first == digits + sizeof digits) *--first = static_cast<char>('0' + rest);
-      return std::copy(first, digits + sizeof digits, out);
-    }
-  }
+// The text of a magnitude that is not a whole number below 10^7, at `out`; returns its end.
+[[gnu::noinline]] char* WriteOtherMagnitude(float magnitude, char* out) {
   if (magnitude == std::floor(magnitude) && magnitude < 0x1p64f) {
     // Whole numbers from 10^7 on (the line numbers of a long file): the digits of the integer
     // are the exact expansion.
@@ -174,6 +156,28 @@ char* WriteNumberText(number x, char* out) {
   const Rounded rounded = RoundToSignificantDigits(expansion.digits, expansion.power);
   const bool plain = rounded.power >= kSmallestPlainPower && rounded.count + rounded.power <= kPlainLimit;
   return plain ? PlainNotation(rounded, out) : ExponentNotation(rounded, out);
+}
+
+// Writes the number's text at `out`; returns its end.
+char* WriteNumberText(number x, char* out) {
+  assert(std::isfinite(x) && "a stored number is always finite");
+  *out++ = x < 0 ? '-' : ' ';
+  const float magnitude = std::fabs(x);
+  const auto whole = static_cast<std::uint32_t>(std::min(magnitude, 1e7f));
+  if (magnitude >= 1e7f || static_cast<float>(whole) != magnitude) return WriteOtherMagnitude(magnitude, out);
+  // The usual whole number, written as it is (zero as the digit 0).
+  char digits[kSignificantDigits + 1];
+  char* first = digits + sizeof digits;
+  std::uint32_t rest = whole;
+  while (rest >= 10) {  // two digits at a time
+    first -= 2;
+    std::memcpy(first, &kDigitPairs[2 * (rest % 100)], 2);
+    rest /= 100;
+  }
+  if (rest != 0 || first == digits + sizeof digits) *--first = static_cast<char>('0' + rest);
+  const std::string_view text(first, static_cast<std::size_t>(digits + sizeof digits - first));
+  CopyCodes(out, text);
+  return out + text.size();
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ inline void AppendText(Text& text, std::string_view piece, const Where& where = 
   text.append(piece);
 }
 
-// Whether the text holds a code below `bound` (at most 128), or above `bound` (at most 127):
-// eight codes at a time, for the short texts of the screen and the transcript.
+// Tests of the codes of a text, eight codes at a time, for the short texts of the screen and
+// the transcript.
 namespace text_scan {
 inline constexpr std::uint64_t kOnes = 0x0101010101010101;
 inline constexpr std::uint64_t kHighBits = 0x8080808080808080;
@@ -81,7 +81,7 @@ inline std::uint64_t Below(std::uint64_t x, unsigned n) { return (x - kOnes * n)
 inline std::uint64_t Above(std::uint64_t x, unsigned n) { return ((x + kOnes * (127 - n)) | x) & kHighBits; }
 // `filler` stands for the bytes past a text shorter than a word: one that fails the test.
 template <typename Test>
-bool Any(std::string_view text, Test test, unsigned char filler) {
+[[gnu::always_inline]] inline bool Any(std::string_view text, Test test, unsigned char filler) {
   const std::size_t n = text.size();
   if (n < 8) {
     char word[8];
@@ -95,11 +95,15 @@ bool Any(std::string_view text, Test test, unsigned char filler) {
 }
 }  // namespace text_scan
 
+// Whether the text holds a code below `bound` (at most 128).
 inline bool AnyCodeBelow(std::string_view text, unsigned bound) {
   return text_scan::Any(text, [bound](std::uint64_t x) { return text_scan::Below(x, bound); }, 0xFF);
 }
-inline bool AnyCodeAbove(std::string_view text, unsigned bound) {
-  return text_scan::Any(text, [bound](std::uint64_t x) { return text_scan::Above(x, bound); }, 0);
+// Whether the text holds a code below `lowest` (at most 128) or above `highest` (at most 127).
+inline bool AnyCodeOutside(std::string_view text, unsigned lowest, unsigned highest) {
+  return text_scan::Any(
+      text, [=](std::uint64_t x) { return text_scan::Below(x, lowest) | text_scan::Above(x, highest); },
+      static_cast<unsigned char>(lowest));
 }
 
 // Copies the codes to `to`; short texts (the pieces of a progress line) with a few fixed-size

@@ -26,7 +26,7 @@ constexpr std::uint8_t kEscape = 27;
 constexpr std::size_t kMaxSequence = 16;
 
 // Codes 32-126, whose UTF-8 forms in the transcript are the codes themselves.
-bool PlainAscii(std::string_view codes) { return !services::AnyCodeBelow(codes, 32) && !services::AnyCodeAbove(codes, 126); }
+bool PlainAscii(std::string_view codes) { return !services::AnyCodeOutside(codes, 32, 126); }
 
 class StreamHost final : public Host {
  public:
