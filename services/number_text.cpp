@@ -165,19 +165,20 @@ char* WriteNumberText(number x, char* out) {
   const float magnitude = std::fabs(x);
   const auto whole = static_cast<std::uint32_t>(std::min(magnitude, 1e7f));
   if (magnitude >= 1e7f || static_cast<float>(whole) != magnitude) return WriteOtherMagnitude(magnitude, out);
-  // The usual whole number, written as it is (zero as the digit 0).
-  char digits[kSignificantDigits + 1];
-  char* first = digits + sizeof digits;
+  // The usual whole number, written as it is (zero as the digit 0), two digits at a time from
+  // the last.
+  const int digits = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) + (whole >= 100000) +
+                     (whole >= 1000000);
+  char* const end = out + digits;
+  char* at = end;
   std::uint32_t rest = whole;
-  while (rest >= 10) {  // two digits at a time
-    first -= 2;
-    std::memcpy(first, &kDigitPairs[2 * (rest % 100)], 2);
+  while (rest >= 10) {
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[2 * (rest % 100)], 2);
     rest /= 100;
   }
-  if (rest != 0 || first == digits + sizeof digits) *--first = static_cast<char>('0' + rest);
-  const std::string_view text(first, static_cast<std::size_t>(digits + sizeof digits - first));
-  CopyCodes(out, text);
-  return out + text.size();
+  if (at != out) *out = static_cast<char>('0' + rest);
+  return end;
 }
 
 }  // namespace
