@@ -18,6 +18,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 
@@ -219,6 +220,17 @@ TEST_F(CodersAgainstReference, V10CodeAndDecodeOfLargeFiles) {
   std::filesystem::copy_file("text.cod", "copy.cod");
   ASSERT_EQ(RunOperation(coding::DecodeV10, "copy.cod").status, 0);
   EXPECT_TRUE(ReadBytes("copy.txt") == ReferenceV10(coded, -128));
+
+  // A line one longer than a text ends the coding with error 5 there, the lines before written;
+  // so does a code the offset lifts beyond 255.
+  std::string before;
+  for (int i = 0; i < 2000; ++i) before += "line " + std::to_string(i) + "\r\n";
+  for (const std::string& bad : {std::string(kLongest + 1, 'x'), "ab\x80"s}) {
+    std::filesystem::remove("long.cod");
+    WriteBytes("long.txt", before + bad + "\r\n" + before);
+    EXPECT_EQ(RunOperation(coding::CodeV10, "long.txt").status, 5) << bad.size();
+    EXPECT_TRUE(ReadBytes("long.cod") == ReferenceV10(before, 128)) << bad.size();
+  }
 }
 
 }  // namespace
