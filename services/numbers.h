@@ -22,12 +22,21 @@ number RandomValue();
 void SeedRandom(double seed);
 // Seconds since midnight, to hundredths, as the nearest single-precision value.
 number ClockSeconds();
+// Error 6, out of line: the place travels by value, so the callers keep nothing in memory for
+// the rare failure.
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseOverflow(Where where);
 // Rounds toward minus infinity.
 inline double Floor(double x) { return std::floor(x); }
 // The nearest whole number, a half to the even one; error 6 outside -32768 to 32767.
 int RoundToInteger(double x, const Where& where = Where::current());
 // A value stored into a `number`: rounded to single precision; error 6 beyond its range.
-number StoreNumber(double x, const Where& where = Where::current());
+inline number StoreNumber(double x, Where where = Where::current()) {
+  // From 2^128 - 2^103 on, a value rounds beyond the largest single-precision value (and the
+  // comparison also refuses an infinite or undefined intermediate).
+  constexpr double kOverflowThreshold = 0x1.ffffffp+127;
+  if (!(std::fabs(x) < kOverflowThreshold)) [[unlikely]] RaiseOverflow(where);
+  return static_cast<number>(x);
+}
 
 // A blank (or "-"), then seven significant digits at most, plain or in exponent notation.
 Text NumberText(number x);
