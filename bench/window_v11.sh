@@ -2,8 +2,8 @@
 # v1.1 code of about a million lines in a real window on a virtual X server against the same
 # on the stream host: the time from the Enter that ends the file name to the wait that follows
 # the operation (both read from the snapshot files), alternately five times each; medians and
-# ratio. Needs Xvfb and xdotool. Run by hand (builds build-bench/ in Release unless a program
-# is given):
+# ratio; then the wake-ups a second while the program waits at the menu. Needs Xvfb and
+# xdotool. Run by hand (builds build-bench/ in Release unless a program is given):
 #   bench/window_v11.sh [LINES [LENGTH [PROGRAM [WORK-DIRECTORY]]]]
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 lines_wanted=${1:-1000000}
@@ -85,6 +85,22 @@ for ((round = 0; round < rounds; round++)); do
 done
 window_median=$(median "${window_times[@]}")
 stream_median=$(median "${stream_times[@]}")
+# Wake-ups while nothing happens: the program's context switches (all its threads) in ten
+# seconds at the menu's prompt.
+ZOVAVERE_HOST=window ZOVAVERE_SNAPSHOTS=$snaps "$bench_program" </dev/null >/dev/null 2>&1 &
+program_pid=$!
+rm -f "$snaps"/*
+await 'Enter number' >/dev/null
+sleep 1
+switches() { cat /proc/"$program_pid"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
+before=$(switches)
+sleep 10
+idle=$(( ($(switches) - before) / 10 ))
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=
+
 echo "v1.1 code of $lines lines (mean length $length), medians of $rounds"
 printf 'window %.3f s, stream %.3f s: %s x the stream host, %s ns a line in the window\n' "$window_median" \
   "$stream_median" "$(ratio "$window_median" "$stream_median")" "$(per_line_ns "$window_median" "$lines")"
+echo "idle at the menu: $idle wake-ups a second"
