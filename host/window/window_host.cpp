@@ -1,5 +1,5 @@
 // The window host, a thin translator between SDL2 and the services.
-// Implements: the 640 x 480 picture in a window titled "Zovavere Coder V1.1b", opened at the
+// Implements: the 640 x 480 picture in a window titled with the program's title, opened at the
 // largest whole-number scale that fits the desktop, kept at 4:3 with black borders when resized,
 // Alt+Enter for full screen; at most 60 frames a second, and every frame before a wait; keys
 // and typed text of the user's layout as PC codes (window_keys.h), every key-down, Ctrl+Break;
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "generated/version.h"
 #include "host/signals.h"
 #include "host/window/window_keys.h"
 #include "services/limits.h"
@@ -30,7 +31,7 @@
 namespace host {
 namespace {
 
-constexpr const char* kTitle = "Zovavere Coder V1.1b";
+constexpr const char* kTitle = version::kTitle;
 constexpr int kWidth = limits::kScreenWidth;
 constexpr int kHeight = limits::kScreenHeight;
 constexpr std::int64_t kFrameMicroseconds = 1000000 / limits::kFramesPerSecond;
