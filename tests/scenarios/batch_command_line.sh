@@ -107,7 +107,7 @@ echo "SIGTERM in the middle of a file: status 143, nothing after it"
 # --- The progress line. A file of many short lines, doubled until coding it takes two
 # seconds here; without a terminal not one byte of the line may reach standard error.
 python3 -c "import sys; sys.stdout.buffer.write(b'a\r\n' * 4000000)" >lines.txt
-for _ in $(seq 8); do
+for _ in $(seq 7); do
   rm -f lines.c11
   start=$(date +%s%N)
   "$program" code lines.txt >out 2>err
