@@ -23,7 +23,7 @@ int RunFullScreen(const app::CommandLine& commandLine) {
   return services::RunProgram(commandLine.opening ? app::RunFrontEnd : app::RunFrontEndWithoutOpening);
 }
 
-int RunBatch(const app::CommandLine& commandLine) {
+int RunBatchCommand(const app::CommandLine& commandLine) {
   unsetenv("ZOVAVERE_SNAPSHOTS");  // a batch shows no screen to take pictures of
   app::BatchProgress progress(isatty(STDERR_FILENO) == 1 ? stderr : nullptr);
   const auto platform = host::MakeBatchHost([&progress] { progress.update(); });
@@ -48,5 +48,5 @@ int main(int argc, char* argv[]) {
     case app::Command::decode:
       break;
   }
-  return RunBatch(commandLine);
+  return RunBatchCommand(commandLine);
 }
