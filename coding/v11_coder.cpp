@@ -63,13 +63,14 @@ class UsableDifferences {
 
 number DrawDifference() { return StoreNumber(Floor(RandomValue() * 126.0) + 1); }
 
-// The first difference drawn, unless it would give the .c11 file a character it cannot hold
-// and another difference would not: then the next draws until one that avoids them. A line
-// no difference can code keeps the first draw (and a code beyond 255 then raises error 5).
+// The first difference drawn, unless it would give the .c11 file a character it cannot hold:
+// then the next draws until one that avoids them. A line that no difference can code ends the
+// operation with error 5, as a code beyond 255 does, before anything of it is shown or written.
 number DifferenceFor(const Text& line) {
   number difference = DrawDifference();
   const UsableDifferences differences(line);
-  if (differences.usable(difference) || !differences.anyUsable()) return difference;
+  if (differences.usable(difference)) return difference;
+  if (!differences.anyUsable()) RaiseRuntimeError(5);
   while (!differences.usable(difference)) difference = DrawDifference();
   return difference;
 }
@@ -102,6 +103,7 @@ FileResult CodeV11File(const Text& enteredName) {
     PrintNumber(lineNumber);
     PrintText(" difference = ");
     PrintNumberLine(difference);
+    KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines
     WriteLine(kOutputFile, NumberText(StoreNumber(static_cast<double>(TextLength(line)) * difference)));
     WriteLine(kOutputFile, outputLine);
   }

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/test/test_host.h"
 #include "services/files.h"
+#include "services/platform.h"
+#include "tests/file_size_limit.h"
 #include "tests/harness.h"
 #include "tests/temp_directory.h"
 
@@ -20,6 +23,7 @@ namespace {
 using namespace services;
 using namespace std::string_literals;
 using testing_support::ErrorOf;
+using testing_support::FileSizeLimit;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 
@@ -366,6 +370,106 @@ TEST_F(Files, FullDiskClosesTheFileThenRaises61) {
   EXPECT_EQ(ReadBytes("good.txt"), "kept\r\n");
 }
 
+// A write that fails part of the way (here at a limit on the file's length, as on a full disk)
+// leaves the file at the end of the last whole unit that reached it, never shorter than it was.
+TEST_F(Files, AFailedWriteLeavesOnlyWholeUnits) {
+  const std::string line = std::string(98, 'x') + "\r\n";
+  const std::string pair = " 57\r\n" + std::string(95, 'y') + "\r\n";
+  const std::string held = "abc\x1a" + std::string(100, 'D');
+  auto repeated = [](const std::string& unit, std::size_t times) {
+    std::string bytes;
+    while (times-- > 0) bytes += unit;
+    return bytes;
+  };
+  struct CutCase {
+    const char* what;
+    std::string before;  // the file's bytes before the opening
+    rlim_t limit;
+    bool pairs;  // each unit a count line kept with its coded line
+    std::string after;
+  };
+  const CutCase cases[] = {
+      // The first buffer reaches the file whole and ends inside line 656; the second is cut
+      // short 50 bytes into its write.
+      {"lines, the second buffer cut short", "old\r\n", 5 + 65536 + 50, false, "old\r\n" + repeated(line, 655)},
+      // The second buffer is refused whole; the first ended inside pair 643, after its count line.
+      {"pairs, the second buffer refused", "", 65536, true, repeated(pair, 642)},
+      // Appending starts at the end mark, and the bytes that reached the file lie over old ones:
+      // the file keeps the length it had.
+      {"never shorter than the file was", held, held.size(), false, "abc" + (line + line).substr(0, 101)},
+  };
+  for (const CutCase& test : cases) {
+    WriteBytes("out.txt", test.before);
+    int error = 0;
+    {
+      const FileSizeLimit limit(test.limit);
+      OpenFile("out.txt", 2, ForAppending);
+      for (int unit = 0; unit < 2000 && error == 0; ++unit) {
+        error = ErrorOf([&] {
+          if (test.pairs) {
+            KeepWithNextLine(2);
+            WriteLine(2, " 57");
+            WriteLine(2, std::string(95, 'y'));
+          } else {
+            WriteLine(2, line.substr(0, line.size() - 2));
+          }
+        });
+      }
+      if (error == 0) error = ErrorOf([] { CloseFile(2); });
+    }
+    EXPECT_EQ(error, 61) << test.what;
+    EXPECT_EQ(ErrorOf([] { WriteLine(2, "x"); }), 52) << test.what << ": the file is closed";
+    const std::string bytes = ReadBytes("out.txt");
+    EXPECT_EQ(bytes.size(), test.after.size()) << test.what;
+    EXPECT_TRUE(bytes == test.after) << test.what;
+  }
+}
+
+// The host's end (a signal, a closed window) comes only between units. Here the end is asked
+// for before the first look, and a count line fills the buffer to its last byte but its line
+// end: the look after that buffer must wait for the coded line.
+TEST_F(Files, TheHostsEndComesBetweenUnits) {
+  host::TestHost ending;  // attached for this test only; no file is open when it goes
+  ending.quitAt(0, 128 + 15);
+  AttachPlatform(ending);
+  const std::string coded(1764, 'c');
+  OpenFile("out.c11", 2, ForAppending);
+  WriteLine(2, ".txt");
+  int status = 0;
+  try {
+    for (int pair = 0; pair < 100; ++pair) {
+      KeepWithNextLine(2);
+      WriteLine(2, " 57");
+      WriteLine(2, coded);
+    }
+  } catch (const ProgramEnd& end) {
+    status = end.exitStatus;
+  }
+  EXPECT_EQ(status, 128 + 15);
+  EXPECT_EQ(CloseAllFiles(), 0);
+  std::string expected = ".txt\r\n";
+  for (int pair = 0; pair < 38; ++pair) expected += " 57\r\n" + coded + "\r\n";  // 6 + 37 x 1771 = 65533
+  const std::string bytes = ReadBytes("out.c11");
+  EXPECT_EQ(bytes.size(), expected.size());
+  EXPECT_TRUE(bytes == expected);
+}
+
+// A named pipe as an output: refused when no one reads it (the program must not become its
+// own reader), written to a reader that is there.
+TEST_F(Files, ANamedPipeToAppendToNeedsAReader) {
+  ASSERT_EQ(mkfifo("pipe.txt", 0600), 0);
+  EXPECT_EQ(ErrorOf([] { OpenFile("pipe.txt", 2, ForAppending); }), 68);
+  const int reader = open("pipe.txt", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(ErrorOf([] { OpenFile("pipe.txt", 2, ForAppending); }), 0);
+  WriteLine(2, "through");
+  CloseFile(2);
+  char bytes[32];
+  const ssize_t got = read(reader, bytes, sizeof bytes);
+  close(reader);
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "through\r\n");
+}
+
 TEST_F(Files, WrongModesAndNumbers) {
   WriteBytes("in.txt", "a\r\n");
   OpenFile("in.txt", 1, ForReading);
@@ -373,6 +477,8 @@ TEST_F(Files, WrongModesAndNumbers) {
   EXPECT_EQ(ErrorOf([] { ReadLine(2); }), 62);
   EXPECT_EQ(ErrorOf([] { AtEnd(2); }), 54);
   EXPECT_EQ(ErrorOf([] { WriteLine(1, "x"); }), 54);
+  EXPECT_EQ(ErrorOf([] { KeepWithNextLine(1); }), 54);
+  EXPECT_EQ(ErrorOf([] { KeepWithNextLine(3); }), 52);
   for (const int number : {3, 0, 256}) {
     EXPECT_EQ(ErrorOf([&] { ReadLine(number); }), 52) << number;
     EXPECT_EQ(ErrorOf([&] { AtEnd(number); }), 52) << number;

@@ -119,10 +119,12 @@ class StreamHost final : public Host {
     if (!fill()) return -1;
     return in_[inPosition_++];
   }
+  // A signal ends a read that waits, and one that came before keeps the read from waiting.
   bool fill() {
     if (inPosition_ < inLength_) return true;
     if (ended_) return false;
     for (;;) {
+      if (PendingEndSignal() != 0) return false;
       const ssize_t got = ::read(STDIN_FILENO, in_, sizeof in_);
       if (got > 0) {
         inPosition_ = 0;
@@ -138,12 +140,18 @@ class StreamHost final : public Host {
     writeAll(std::string_view(out_.get(), outLength_));
     outLength_ = 0;
   }
-  static void writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
+  // A closed output, or a signal while a reader that does not read holds a write: the rest of
+  // the transcript is lost and the program goes on to its end.
+  void writeAll(std::string_view bytes) {
+    while (!bytes.empty() && !outputLost_) {
+      if (PendingEndSignal() != 0) {
+        outputLost_ = true;
+        break;
+      }
       const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // a closed output: the transcript is lost, the program goes on
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+      if (n <= 0) outputLost_ = true;
+      if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
     }
   }
 
@@ -155,6 +163,7 @@ class StreamHost final : public Host {
   bool ended_ = false;
   std::unique_ptr<char[]> out_ = std::make_unique<char[]>(kOutCapacity);
   std::size_t outLength_ = 0;
+  bool outputLost_ = false;
 };
 
 }  // namespace

@@ -120,7 +120,7 @@ void WriteAll(std::string_view text) {
   std::size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && PendingEndSignal() == 0) continue;
     if (n <= 0) return;
     written += static_cast<std::size_t>(n);
   }
