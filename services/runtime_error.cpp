@@ -36,6 +36,8 @@ constexpr ErrorText kErrors[] = {
 };
 
 constexpr std::string_view kModuleName = "DIDEZ2  ";  // always 8 characters
+constexpr std::string_view kErrorLinePrefix = "zovavere-coder: ";
+constexpr std::string_view kBreakText = "*Break*";
 constexpr std::string_view kEndPrompt = "Hit any key to return to system";
 constexpr std::int64_t kEndPromptPause = 200 * 1000;
 
@@ -85,6 +87,12 @@ int FinishProgram(const ProgramEnd& end) {
   RefreshDisplay();
   TakeSnapshot();
   graphics::RestoreStartupMode();
+  if (failed) {
+    std::string line(kErrorLinePrefix);
+    line += end.reason == EndReason::breakKey ? std::string(kBreakText) : ReportLine(end.error, end.location);
+    line += '\n';
+    Platform().writeError(line);
+  }
   switch (end.reason) {
     case EndReason::runtimeError:
       return end.error;
@@ -140,7 +148,7 @@ void EndProgram(int exitStatus) { throw ProgramEnd{EndReason::normal, 0, {}, exi
 
 void BreakProgram() {
   keyboard::DiscardWaitingKeys();
-  WriteOutput("*Break*");
+  WriteOutput(kBreakText);
   throw ProgramEnd{EndReason::breakKey, 0, {}, 0};
 }
 

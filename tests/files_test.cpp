@@ -230,6 +230,13 @@ TEST_F(Files, NameRulesOfThisHost) {
       {"./dot.txt", 0},
       {std::string(255, 'n'), 0},
       {std::string(256, 'n'), 64},
+      // The byte limits count the UTF-8 form: code 129 (\u00FC) takes two bytes, 205 three.
+      {std::string(127, 'n') + "\x81", 0},
+      {std::string(254, 'n') + "\x81", 64},
+      {std::string(85, '\xCD'), 0},
+      {std::string(86, '\xCD'), 64},
+      {"\x7F\xFF", 0},
+      {pathOfLength(4094) + "\x81", 64},
       {pathOfLength(4096), 64},
       {pathOfLength(4095), 76},
       {"a*b", 64},
@@ -276,6 +283,37 @@ TEST_F(Files, NameRulesOfThisHost) {
   CloseFile(2);
   EXPECT_EQ(ReadBytes("Case.txt"), "upper\r\n");
   EXPECT_EQ(ReadBytes("case.txt"), "lower\r\n");
+}
+
+TEST_F(Files, TypedNamesReachTheFileSystemAsUtf8) {
+  // Typed in code page 437: "Gr\x81\xE1" "e.txt" is "Gr\u00FC\u00DFe.txt".
+  WriteBytes("Gr\u00FC\u00DFe.txt", "hallo\r\n");
+  EXPECT_EQ(ReadAllLines("Gr\x81\xE1" "e.txt"), std::vector<std::string>{"hallo"});
+  struct Spelling {
+    std::string typed;
+    std::string onDisk;
+  };
+  const Spelling spellings[] = {
+      {"\x9D\x84.cod", "\u00A5\u00E4.cod"},             // one code, one character
+      {"sub\\\xCD\xCD", "sub/\u2550\u2550"},          // three-byte characters, '\\' still a separator
+      {"\x01\x7F", ""},                                 // codes below 32 are refused as typed
+      {"\x7F\xB0", "\u2302\u2591"},
+  };
+  std::filesystem::create_directory("sub");
+  for (const Spelling& test : spellings) {
+    const int error = ErrorOf([&] { OpenFile(test.typed, 2, ForAppending); });
+    CloseFile(2);
+    if (test.onDisk.empty()) {
+      EXPECT_EQ(error, 64) << test.typed;
+      continue;
+    }
+    EXPECT_EQ(error, 0) << test.typed;
+    EXPECT_TRUE(std::filesystem::exists(test.onDisk)) << test.onDisk;
+  }
+  // One file under two spellings is still one file for appending.
+  OpenFile("Gr\x81\xE1" "e.txt", 1, ForReading);
+  EXPECT_EQ(ErrorOf([] { OpenFile("./Gr\x81\xE1" "e.txt", 2, ForAppending); }), 55);
+  CloseFile(1);
 }
 
 TEST_F(Files, FileNumbersAreCheckedAfterTheNameAndBeforeTheHost) {
