@@ -2,9 +2,12 @@
 #include "app/batch.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "app/front_end.h"
 #include "coding/operations.h"
+#include "services/codepage437.h"
 #include "services/files.h"
 #include "services/keyboard.h"
 #include "services/runtime_error.h"
@@ -13,6 +16,7 @@ namespace app {
 namespace {
 
 using namespace std::chrono_literals;
+using services::Text;
 
 constexpr auto kQuietTime = 500ms;     // a file done sooner shows no progress line
 constexpr auto kRedrawPeriod = 100ms;  // at most ten redraws a second
@@ -39,6 +43,41 @@ coding::FileWork WorkFor(Command command, std::string_view name) {
   }
 }
 
+// The codes a name given in the file system's UTF-8 would have been typed as: each character
+// as the key of its code page 437 code (control bytes as they are, for the file service to
+// judge); nothing when a character has no code or the bytes are no UTF-8.
+std::optional<Text> TypedName(std::string_view name) {
+  Text codes;
+  for (std::size_t i = 0; i < name.size();) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    if (lead < 0x20 || lead == 0x7F) {
+      codes += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
+    if (length == 0 || i + length > name.size()) return std::nullopt;
+    char32_t point = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(name[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      point = point << 6 | (next & 0x3F);
+    }
+    const std::optional<std::uint8_t> code = services::CodeOfUnicode(point);
+    if (!code || (length == 3 && point < 0x800)) return std::nullopt;
+    codes += static_cast<char>(*code);
+    i += length;
+  }
+  return codes;
+}
+
+// The other way, for standard output.
+std::string Utf8Of(std::string_view codes) {
+  std::string text;
+  for (const char code : codes) services::AppendUtf8OfCode(text, static_cast<std::uint8_t>(code));
+  return text;
+}
+
 void ReportFailure(std::FILE* errors, const std::string& name, std::string_view message) {
   std::fprintf(errors, "zovavere-coder: %s: %.*s\n", name.c_str(), static_cast<int>(message.size()), message.data());
 }
@@ -55,9 +94,14 @@ int ProcessFile(Command command, const std::string& name, std::FILE* output, std
     ReportFailure(errors, name, coding::kNoFilename);
     return 1;
   }
+  const std::optional<Text> enteredName = TypedName(name);
+  if (!enteredName) {
+    ReportFailure(errors, name, "the name holds a character that code page 437 does not have");
+    return 1;
+  }
   coding::FileResult result;
   if (progress != nullptr) progress->startFile(name);
-  const int error = services::RunUntilRuntimeError([&] { result = work(name); });
+  const int error = services::RunUntilRuntimeError([&] { result = work(*enteredName); });
   if (progress != nullptr) progress->endFile();
 
   if (error != 0) {
@@ -68,7 +112,8 @@ int ProcessFile(Command command, const std::string& name, std::FILE* output, std
     ReportFailure(errors, name, result.refusal);
     return 1;
   }
-  std::fwrite(result.outputName.data(), 1, result.outputName.size(), output);
+  const std::string outputName = Utf8Of(result.outputName);
+  std::fwrite(outputName.data(), 1, outputName.size(), output);
   std::fputc('\n', output);
   std::fflush(output);
   return 0;

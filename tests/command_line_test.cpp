@@ -248,6 +248,18 @@ TEST_F(Batch, DecodesByTheNameAndRefusesWhatTheNameDoesNotTell) {
   EXPECT_FALSE(std::filesystem::exists("bad.txt"));
 }
 
+TEST_F(Batch, TakesTheNamesInTheFileSystemsUtf8AsTheKeysOfTheirCharactersWouldType) {
+  // "é" is code 130 once typed, and the file service names the file with its UTF-8 form.
+  WriteBytes("caf\xC3\xA9.txt", kTextC);
+  const BatchRun run = RunBatch(Command::codeV10, {"caf\xC3\xA9.txt", "\xE2\x82\xAC.txt", "caf\xC3.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "caf\xC3\xA9.cod\n");
+  EXPECT_EQ(run.errors,
+            "zovavere-coder: \xE2\x82\xAC.txt: the name holds a character that code page 437 does not have\n"
+            "zovavere-coder: caf\xC3.txt: the name holds a character that code page 437 does not have\n");
+  EXPECT_EQ(ReadBytes("caf\xC3\xA9.cod").size(), kTextC.size());
+}
+
 TEST_F(Batch, ARunTimeErrorClosesTheFilesOfItsFileBeforeTheNext) {
   // v1.0 cannot code a code beyond 127: error 5 on the second line, after the first was
   // written. Were file 1 still open, the same name again would give error 55.
