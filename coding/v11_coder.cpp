@@ -77,15 +77,15 @@ number DifferenceFor(const Text& line) {
 
 }  // namespace
 
-void CodeV11() {
-  const std::optional<Text> enteredName = OperationStart(kCodeV11Title);
-  if (!enteredName) return;
+void CodeV11() { OperationScreen(kCodeV11Title, CodeV11File); }
+
+FileResult CodeV11File(const Text& enteredName) {
   PrintLine("Determining names..");
-  const Text outputName = OutputName(*enteredName, ".c11");
-  const Text extensionLine = RightPart(*enteredName, kExtensionLineLength);
+  const Text outputName = OutputName(enteredName, ".c11");
+  const Text extensionLine = RightPart(enteredName, kExtensionLineLength);
   PrintLine("Done");
   PrintLine("Opening files..");
-  OpenInput(*enteredName);
+  OpenInput(enteredName);
   OpenOutput(outputName);
   PrintLine("Done");
   WriteLine(kOutputFile, extensionLine);
@@ -115,6 +115,7 @@ void CodeV11() {
   PrintLine("File coded");
   ReportOutputName("Your coded file is called ", outputName);
   FinishOperation(1);
+  return Written(outputName);
 }
 
 }  // namespace coding

@@ -457,4 +457,13 @@ int CloseAllFiles() {
   return firstError;
 }
 
+ReadProgress ReadProgressOf(int fileNumber) {
+  const OpenFileRecord* const file = FileUnder(fileNumber);
+  if (file == nullptr || file->mode != ForReading) return {};
+  struct stat status {};
+  const off_t position = ::lseek(file->descriptor, 0, SEEK_CUR);
+  if (position < 0 || fstat(file->descriptor, &status) != 0) return {};
+  return {position, S_ISREG(status.st_mode) ? status.st_size : 0};
+}
+
 }  // namespace services

@@ -8,6 +8,8 @@
 // the buffer are lost with the disk; what stays in the file is never a fragment.
 #pragma once
 
+#include <cstdint>
+
 #include "services/runtime_error.h"
 #include "services/text.h"
 
@@ -31,5 +33,13 @@ void CloseFile(int fileNumber, const Where& where = Where::current());
 // Closes every open file with its output written (every end of the program). Never raises;
 // returns the number of the first error met (0 when all went well).
 int CloseAllFiles();
+
+// How far a file open for reading has been read, for a progress display: the bytes taken from
+// the host so far and the file's size. Both 0 when it is not open for reading; never raises.
+struct ReadProgress {
+  std::int64_t bytesRead = 0;
+  std::int64_t size = 0;
+};
+ReadProgress ReadProgressOf(int fileNumber);
 
 }  // namespace services

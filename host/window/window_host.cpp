@@ -1,5 +1,5 @@
 // The window host, a thin translator between SDL2 and the services.
-// Implements: the 640 x 480 picture in a window titled "Zovavere Coder V1.1b", opened at the
+// Implements: the 640 x 480 picture in a window titled with the program's title, opened at the
 // largest whole-number scale that fits the desktop and no smaller than 640 x 480 where the
 // desktop is that large; the picture at the largest whole-number scale that fits the window,
 // centred with black borders (scaled down smoothly only in a window below 640 x 480);
@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "generated/version.h"
 #include "host/clock.h"
 #include "host/signals.h"
 #include "host/window/window_keys.h"
@@ -35,7 +36,7 @@
 namespace host {
 namespace {
 
-constexpr const char* kTitle = "Zovavere Coder V1.1b";
+constexpr const char* kTitle = version::kTitle;
 constexpr int kWidth = limits::kScreenWidth;
 constexpr int kHeight = limits::kScreenHeight;
 constexpr std::int64_t kFrameMicroseconds = 1000000 / limits::kFramesPerSecond;
