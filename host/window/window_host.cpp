@@ -3,11 +3,13 @@
 // largest whole-number scale that fits the desktop and no smaller than 640 x 480 where the
 // desktop is that large; the picture at the largest whole-number scale that fits the window,
 // centred with black borders (scaled down smoothly only in a window below 640 x 480);
-// Alt+Enter for full screen, also without a window manager, and back; at most 60 frames a
-// second, and every frame before a wait; keys and typed text of the user's layout as PC
-// codes (window_keys.h), every key-down, Ctrl+Break (held, one break); a short tone for the
-// beep (silence without an audio device); sleeping waits; the real clock; the window's close
-// and SIGTERM, SIGHUP, SIGINT as a quit.
+// Alt+Enter for full screen, also without a window manager, and back; a steady 60 frames a
+// second while output runs (only the changed text rows converted), and every frame before a
+// wait; keys and typed text of the user's layout as PC codes (window_keys.h), every key-down,
+// Ctrl+Break (held, one break); a short tone for the beep (silence without an audio device);
+// sleeping waits that wake at most once a second while nothing happens (a signal is acted on
+// within that second); the real clock; the window's close and SIGTERM, SIGHUP, SIGINT as a
+// quit.
 // Not implemented: no redirection (keyboard and screen are always the window's), no transcript.
 #include "host/window/window_host.h"
 
