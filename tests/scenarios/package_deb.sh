@@ -53,5 +53,7 @@ desktop-file-validate "$work/root/usr/share/applications/zovavere-coder.desktop"
 [ ! -s "$work/desktop" ] || fail "desktop-file-validate: $(cat "$work/desktop")"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/io.github.zovavere.Coder.metainfo.xml" >"$work/appstream" 2>&1 ||
   fail "appstreamcli validate: $(cat "$work/appstream")"
+appstreamcli validate-tree --no-net "$work/root" >"$work/appstream" 2>&1 ||
+  fail "appstreamcli validate-tree (the metainfo with its desktop entry and icons): $(cat "$work/appstream")"
 check_batch "$work/root/usr/bin/zovavere-coder"
 echo "package $deb_name: ok (lintian: $(grep -c '' "$work/lintian") notes, none an error or warning)"
