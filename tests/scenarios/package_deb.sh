@@ -45,7 +45,7 @@ dpkg -x "$deb" "$work/root" || fail "dpkg -x failed"
 check_tree "$work/root/usr" "$source_dir"
 
 # The judges, then the executable run from the unpacked tree.
-lintian --fail-on error,warning "$deb" >"$work/lintian" 2>"$work/lintian.err" ||
+lintian --info --fail-on error,warning "$deb" >"$work/lintian" 2>"$work/lintian.err" ||
   fail "lintian: $(cat "$work/lintian" "$work/lintian.err")"
 grep -E '^[EW]: ' "$work/lintian" && fail "lintian reports errors or warnings"
 desktop-file-validate "$work/root/usr/share/applications/zovavere-coder.desktop" >"$work/desktop" 2>&1 ||
@@ -56,4 +56,6 @@ appstreamcli validate --no-net "$work/root/usr/share/metainfo/io.github.zovavere
 appstreamcli validate-tree --no-net "$work/root" >"$work/appstream" 2>&1 ||
   fail "appstreamcli validate-tree (the metainfo with its desktop entry and icons): $(cat "$work/appstream")"
 check_batch "$work/root/usr/bin/zovavere-coder"
-echo "package $deb_name: ok (lintian: $(grep -c '' "$work/lintian") notes, none an error or warning)"
+echo "lintian's notes (none an error or a warning):"
+cat "$work/lintian"
+echo "package $deb_name: ok"
