@@ -57,5 +57,5 @@ appstreamcli validate-tree --no-net "$work/root" >"$work/appstream" 2>&1 ||
   fail "appstreamcli validate-tree (the metainfo with its desktop entry and icons): $(cat "$work/appstream")"
 check_batch "$work/root/usr/bin/zovavere-coder"
 echo "lintian's notes (none an error or a warning):"
-cat "$work/lintian"
+[ -s "$work/lintian" ] && cat "$work/lintian" || echo "(none)"
 echo "package $deb_name: ok"
