@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The build tree of the executable installed twice: into a staging directory with DESTDIR, and
 # into a prefix of its own as into /usr/local. Each holds exactly the installed files; the
-# manual page shows without warnings; the installed executable runs its batch commands.
+# manual page shows without warnings and names every option of --help; the installed
+# executable runs its batch commands.
 # Usage: install_destdir.sh PATH-OF-THE-EXECUTABLE (in the top of its build tree)
 set -u
 build=$(dirname "$(realpath "$1")")
@@ -29,5 +30,6 @@ check_tree "$work/root$prefix" "$source_dir"
 cmake --install "$build" --prefix "$work/local" >"$work/install.log" 2>&1 || fail "install --prefix: $(cat "$work/install.log")"
 check_tree "$work/local" "$source_dir"
 check_man "$work/local/share/man/man1/zovavere-coder.1.gz"
+check_help "$work/local/bin/zovavere-coder"
 check_batch "$work/local/bin/zovavere-coder"
 echo "install into DESTDIR and a prefix: ok"

@@ -69,6 +69,17 @@ check_man() {
   [ -z "$out" ] || fail "mandoc -T lint warns: $out"
 }
 
+# check_help PROGRAM: every option and command that --help names is in the manual page that
+# check_man showed.
+check_help() {
+  local program=$1 help word
+  help=$(timeout 20 "$program" --help </dev/null) || fail "--help ended with status $?"
+  [ -n "$help" ] || fail "--help printed nothing"
+  for word in $(grep -oE -- '(^|[][ |])--?[a-z]([a-z0-9.-]*[a-z0-9])?' <<<"$help" | tr -d '][ |' | sort -u) code decode; do
+    grep -qF -- "$word" "$work/man.txt" || fail "the manual page does not name $word, which --help names"
+  done
+}
+
 # check_batch PROGRAM: --version, then a v1.1 and a v1.0 round trip of a small text through
 # the batch commands in a directory of its own. (No command may wait for keys.)
 check_batch() {
