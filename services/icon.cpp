@@ -4,6 +4,7 @@
 #include "services/icon.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <iterator>
 
@@ -23,25 +24,30 @@ struct IconCell {
 constexpr IconCell kCells[] = {{'Z', 14}, {'C', 10}};
 static_assert(std::size(kCells) * limits::kCellWidth == kIconGrid && limits::kCellHeight == kIconGrid);
 
-// Whether grid pixel (x, y) of the letters is lit, with the glyph rows shifted down by `shift`.
-bool Lit(int x, int y, int shift, int* colour) {
-  const IconCell& cell = kCells[x / limits::kCellWidth];
-  const int row = y - shift;
-  *colour = cell.colour;
-  return row >= 0 && row < limits::kCellHeight && (kGlyphRows[cell.code][row] >> (7 - x % limits::kCellWidth)) & 1;
-}
-
-// The shift that centres the glyphs' lit rows in the grid.
-int CentringShift() {
-  int top = kIconGrid, bottom = -1, colour;
-  for (int y = 0; y < kIconGrid; ++y) {
-    for (int x = 0; x < kIconGrid; ++x) {
-      if (!Lit(x, y, 0, &colour)) continue;
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
+// The palette colour of every pixel of the grid, row by row: the glyphs' lit pixels in their
+// cells' colours, shifted down so that their lit rows stand in the middle; black elsewhere.
+std::array<int, kIconGrid * kIconGrid> GridColours() {
+  int top = limits::kCellHeight, bottom = -1;
+  for (const IconCell& cell : kCells) {
+    for (int row = 0; row < limits::kCellHeight; ++row) {
+      if (kGlyphRows[cell.code][row] == 0) continue;
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
     }
   }
-  return bottom < 0 ? 0 : (kIconGrid - (bottom - top + 1)) / 2 - top;
+  const int shift = bottom < 0 ? 0 : (kIconGrid - (bottom - top + 1)) / 2 - top;
+  std::array<int, kIconGrid * kIconGrid> grid{};
+  for (int index = 0; index < static_cast<int>(std::size(kCells)); ++index) {
+    const IconCell& cell = kCells[index];
+    for (int row = std::max(0, -shift); row < limits::kCellHeight && row + shift < kIconGrid; ++row) {
+      for (int column = 0; column < limits::kCellWidth; ++column) {
+        if ((kGlyphRows[cell.code][row] >> (7 - column)) & 1) {
+          grid[(row + shift) * kIconGrid + index * limits::kCellWidth + column] = cell.colour;
+        }
+      }
+    }
+  }
+  return grid;
 }
 
 bool IsCorner(int x, int y) { return (x == 0 || x == kIconGrid - 1) && (y == 0 || y == kIconGrid - 1); }
@@ -51,14 +57,13 @@ bool IsCorner(int x, int y) { return (x == 0 || x == kIconGrid - 1) && (y == 0 |
 std::vector<std::uint8_t> IconPixels(int size) {
   assert(size > 0 && size % kIconGrid == 0 && "icon sizes are multiples of the icon grid");
   const int scale = size / kIconGrid;
-  const int shift = CentringShift();
+  const std::array<int, kIconGrid * kIconGrid> grid = GridColours();
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size * 4);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const int gridX = x / scale;
       const int gridY = y / scale;
-      int colour;
-      const Rgb rgb = PaletteColour(Lit(gridX, gridY, shift, &colour) ? colour : 0);
+      const Rgb rgb = PaletteColour(grid[gridY * kIconGrid + gridX]);
       std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * size + x) * 4];
       pixel[0] = rgb.red;
       pixel[1] = rgb.green;
