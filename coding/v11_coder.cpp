@@ -63,28 +63,29 @@ class UsableDifferences {
 
 number DrawDifference() { return StoreNumber(Floor(RandomValue() * 126.0) + 1); }
 
-// The first difference drawn, unless it would give the .c11 file a character it cannot hold
-// and another difference would not: then the next draws until one that avoids them. A line
-// no difference can code keeps the first draw (and a code beyond 255 then raises error 5).
+// The first difference drawn, unless it would give the .c11 file a character it cannot hold:
+// then the next draws until one that avoids them. A line that no difference can code ends the
+// operation with error 5, as a code beyond 255 does, before anything of it is shown or written.
 number DifferenceFor(const Text& line) {
   number difference = DrawDifference();
   const UsableDifferences differences(line);
-  if (differences.usable(difference) || !differences.anyUsable()) return difference;
+  if (differences.usable(difference)) return difference;
+  if (!differences.anyUsable()) RaiseRuntimeError(5);
   while (!differences.usable(difference)) difference = DrawDifference();
   return difference;
 }
 
 }  // namespace
 
-void CodeV11() {
-  const std::optional<Text> enteredName = OperationStart(kCodeV11Title);
-  if (!enteredName) return;
+void CodeV11() { OperationScreen(kCodeV11Title, CodeV11File); }
+
+FileResult CodeV11File(const Text& enteredName) {
   PrintLine("Determining names..");
-  const Text outputName = OutputName(*enteredName, ".c11");
-  const Text extensionLine = RightPart(*enteredName, kExtensionLineLength);
+  const Text outputName = OutputName(enteredName, ".c11");
+  const Text extensionLine = RightPart(enteredName, kExtensionLineLength);
   PrintLine("Done");
   PrintLine("Opening files..");
-  OpenInput(*enteredName);
+  OpenInput(enteredName);
   OpenOutput(outputName);
   PrintLine("Done");
   WriteLine(kOutputFile, extensionLine);
@@ -102,6 +103,7 @@ void CodeV11() {
     PrintNumber(lineNumber);
     PrintText(" difference = ");
     PrintNumberLine(difference);
+    KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines
     WriteLine(kOutputFile, NumberText(StoreNumber(static_cast<double>(TextLength(line)) * difference)));
     WriteLine(kOutputFile, outputLine);
   }
@@ -113,6 +115,7 @@ void CodeV11() {
   PrintLine("File coded");
   ReportOutputName("Your coded file is called ", outputName);
   FinishOperation(1);
+  return Written(outputName);
 }
 
 }  // namespace coding

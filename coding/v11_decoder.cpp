@@ -2,7 +2,6 @@
 // difference its count line and its length give, into a file named by the extension line.
 #include <cmath>
 
-#include "app/front_end.h"
 #include "coding/frame.h"
 #include "coding/operations.h"
 #include "services/files.h"
@@ -46,23 +45,25 @@ void AppendDecoded(Text& outputLine, const Text& codedLine, double difference) {
   }
 }
 
+constexpr std::string_view kNotValidV11 = "ERROR: Not a valid v1.1 .c11 file";
+
 // The refusal of a file whose extension line fails the check; what was decoded before stays.
-void RefuseFile() {
-  PrintLine("ERROR: Not a valid v1.1 .c11 file");
+FileResult RefuseFile() {
+  PrintLine(kNotValidV11);
   PrintLine("");
   CloseBothFiles();  // file 2 is not open yet for the first extension line: closing it does nothing
-  app::ReturnToMenuPause();
+  return Refused(kNotValidV11);
 }
 
 }  // namespace
 
-void DecodeV11() {
-  const std::optional<Text> enteredName = OperationStart(kDecodeV11Title);
-  if (!enteredName) return;
-  const Text baseName = BaseName(*enteredName);
+void DecodeV11() { OperationScreen(kDecodeV11Title, DecodeV11File); }
+
+FileResult DecodeV11File(const Text& enteredName) {
+  const Text baseName = BaseName(enteredName);
   PrintLine("");
   PrintLine("Opening files..");
-  OpenInput(*enteredName);
+  OpenInput(enteredName);
   Text extensionLine = ReadLine(kInputFile);
   if (!ValidExtensionLine(extensionLine)) return RefuseFile();
   Text outputName = JoinText(baseName, extensionLine);
@@ -98,6 +99,7 @@ void DecodeV11() {
   ReportOutputName("Your coded file is called ", outputName);
   PauseSeconds(1);
   FinishOperation(2);
+  return Written(outputName);
 }
 
 }  // namespace coding

@@ -1,6 +1,7 @@
 // Which host a run gets: ZOVAVERE_HOST names one; otherwise the stream host for a pipe or a
 // file on standard input, a window where a window system is reachable, the terminal host when
-// standard input and output are both terminals, else the stream host.
+// standard input and output are both terminals that can show the screen, else the stream host
+// (a line mode on a terminal that cannot place the cursor).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +45,7 @@ std::unique_ptr<Host> ChooseHost() {
   }
   if (InputIsPipeOrFile()) return MakeStreamHost();
   if (WindowSystemReachable()) return MakeWindowHost();
-  if (TerminalAtBothEnds()) return MakeTerminalHost();
+  if (TerminalAtBothEnds() && !WhyTerminalCannotShowTheScreen()) return MakeTerminalHost();
   return MakeStreamHost();
 }
 

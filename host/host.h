@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -96,6 +97,12 @@ class Host {
   virtual void transcribeLineEnd() {}
   // Text for the console when there is no display (UTF-8).
   virtual void writeConsole(std::string_view text) = 0;
+  // One line for standard error, written after the display is given back (UTF-8, with its
+  // line feed): how the program ended, where the screen that said so is gone.
+  virtual void writeError(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
 };
 
 // The host for this run: ZOVAVERE_HOST, else by what standard input and the desktop offer.

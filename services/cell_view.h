@@ -1,7 +1,9 @@
-// A drawn cell as a text terminal can show it: its pixels as one Unicode Braille pattern.
+// A drawn cell as a text terminal can show it: a character under the line editor's mark, or
+// else its pixels as one Unicode Braille pattern.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "host/host.h"
 
@@ -14,5 +16,19 @@ std::uint8_t BrailleDots(const host::Picture& picture, int row, int column);
 
 // The Braille pattern character of those dots (U+2800 plus the dots).
 char32_t BraillePattern(const host::Picture& picture, int row, int column);
+
+// A character with the line editor's mark over it: the cell's pixels are exactly the glyph
+// of `code` combined by exclusive-or with the full block (219) or the lower half block (220),
+// both in `colour`.
+struct MarkedGlyph {
+  std::uint8_t code = 0;
+  std::uint8_t colour = 0;
+  bool fullBlock = true;
+};
+
+// The marked character the cell at row 1-30, column 1-80 shows, if it shows one. A blank
+// under the mark is code 32; where both marks fit, the glyph with fewer pixels is taken; where
+// several codes share a glyph, the first of 32-126, then of the others.
+std::optional<MarkedGlyph> MarkedGlyphOf(const host::Picture& picture, int row, int column);
 
 }  // namespace services

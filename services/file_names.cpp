@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "services/codepage437.h"
 #include "services/limits.h"
 
 namespace services::file_names {
@@ -37,7 +38,6 @@ bool NamesDevice(std::string_view name) {
 // "." and ".." are the current and the parent directory; any other part beginning with a dot,
 // and any part with two dots in a row, is refused.
 bool PartAllowed(std::string_view part) {
-  if (part.size() > kMaxPartLength) return false;
   if (part == "." || part == "..") return true;
   if (!part.empty() && part.front() == '.') return false;
   return part.find("..") == std::string_view::npos;
@@ -48,6 +48,33 @@ bool PartsAllowed(std::string_view path) {
   for (std::size_t i = 0; i <= path.size(); ++i) {
     if (i == path.size() || IsSeparator(path[i])) {
       if (!PartAllowed(path.substr(start, i - start))) return false;
+      start = i + 1;
+    }
+  }
+  return true;
+}
+
+// The file system's form of a typed name: every code as its UTF-8 character, '\\' as '/'.
+std::string HostPathOf(std::string_view name) {
+  std::string path;
+  path.reserve(name.size());
+  for (const char c : name) {
+    if (c == '\\') {
+      path += '/';
+    } else {
+      AppendUtf8OfCode(path, static_cast<std::uint8_t>(c));
+    }
+  }
+  return path;
+}
+
+// The host's byte limits, on the UTF-8 form.
+bool WithinHostLimits(std::string_view path) {
+  if (path.size() > kMaxPathLength) return false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (i - start > kMaxPartLength) return false;
       start = i + 1;
     }
   }
@@ -105,7 +132,7 @@ std::string CanonicalPath(const std::string& path) {
 MappedName MapFileName(std::string_view name) {
   if (name.empty()) return {NameKind::empty, {}};
   if (NamesDevice(name)) return {NameKind::device, {}};
-  if (name.size() > kMaxPathLength) return {NameKind::refused, {}};
+  if (name.size() > kMaxPathLength) return {NameKind::refused, {}};  // never fits once encoded
 
   const bool drive = name.size() >= 2 && IsLetter(name[0]) && name[1] == ':';
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -116,11 +143,9 @@ MappedName MapFileName(std::string_view name) {
   if (!PartsAllowed(drive ? name.substr(2) : name)) return {NameKind::refused, {}};
   if (drive) return {NameKind::drive, {}};
 
-  std::string path(name);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return {NameKind::hostPath, path};
+  std::string path = HostPathOf(name);
+  if (!WithinHostLimits(path)) return {NameKind::refused, {}};
+  return {NameKind::hostPath, std::move(path)};
 }
 
 FileIdentity IdentityOf(const std::string& path) {

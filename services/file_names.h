@@ -19,11 +19,13 @@ enum class NameKind {
 
 struct MappedName {
   NameKind kind = NameKind::refused;
-  std::string path;  // for hostPath: the name with every '\' turned into '/'
+  std::string path;  // for hostPath: the name in UTF-8, with every '\' turned into '/'
 };
 
-// Sorts a typed name and maps it to its host path. Letter case is kept; a relative name stays
-// relative to the current directory.
+// Sorts a typed name and maps it to its host path. The name rules apply to the typed codes;
+// the host path holds the UTF-8 character of each code (code page 437), and the host's byte
+// limits (255 a part, 4095 in all) apply to that form. Letter case is kept; a relative name
+// stays relative to the current directory.
 MappedName MapFileName(std::string_view name);
 
 // Which file a host path leads to: the device and inode when it exists, and always the

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "services/file_names.h"
 #include "services/keyboard.h"
@@ -40,6 +41,14 @@ struct OpenFileRecord {
   std::size_t fill = 0;      // reading: bytes in the buffer; appending: bytes waiting to be written
   bool dataMayRemain = true;
   bool flushedSinceLook = false;  // appending: a buffer went out since the host was last heard
+  bool regular = true;            // a regular file: its writes never wait for a reader
+  // Appending: where the units end, as offsets in the host file.
+  off_t bufferStart = 0;      // of the buffer's first byte
+  off_t unitEnd = 0;          // the end of the last whole unit given to the buffer
+  off_t unitEndWritten = 0;   // the end of the last whole unit known to be in the host file
+  off_t heldBefore = 0;       // the file's length when it was opened: never cut below it
+  bool keepWithNext = false;  // the next line does not end its unit
+  bool midUnit = false;       // the last line written did not end its unit
   Text line;  // reading: the last line read, its storage kept from line to line
 };
 
@@ -124,20 +133,53 @@ int Release(int fileNumber) {
   return 0;
 }
 
-// Writes the waiting bytes; on a failure the file is closed and the error raised.
+// After a write that failed or was given up: the file is cut back to the end of the last whole
+// unit that reached it (`reached` is the end of the bytes written), never below its length at
+// the opening. A pipe or a device keeps what it was given.
+void CutBackToWholeUnits(const OpenFileRecord& file, off_t reached) {
+  if (!file.regular) return;
+  const off_t lastWhole = file.unitEnd <= reached ? file.unitEnd : file.unitEndWritten;
+  const off_t length = std::max(lastWhole, file.heldBefore);
+  struct stat status {};
+  if (fstat(file.descriptor, &status) == 0 && status.st_size > length) (void)::ftruncate(file.descriptor, length);
+}
+
+// Hears the host in the middle of writing a buffer. When it ends the program, the bytes not
+// yet written are dropped and the file is cut back and closed first: the end sequence must not
+// wait again for a reader that does not read.
+void HearHostWhileWriting(int fileNumber, const OpenFileRecord& file, std::size_t done) {
+  try {
+    keyboard::PumpEvents();
+  } catch (const ProgramEnd&) {
+    CutBackToWholeUnits(file, file.bufferStart + static_cast<off_t>(done));
+    Release(fileNumber);
+    throw;
+  }
+}
+
+// Writes the waiting bytes; on a failure the file is cut back to whole units and closed, and
+// the error raised. A signal that ends a blocked write ends the program.
 void Flush(int fileNumber, OpenFileRecord& file, const Where& where) {
   std::size_t done = 0;
   while (done < file.fill) {
+    if (!file.regular) HearHostWhileWriting(fileNumber, file, done);  // before a write that may wait
     const ssize_t written = ::write(file.descriptor, file.buffer.get() + done, file.fill - done);
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EINTR) {
+      HearHostWhileWriting(fileNumber, file, done);
+      continue;
+    }
     if (written <= 0) {
       const int error = WriteErrorFor(written == 0 ? ENOSPC : errno);
+      CutBackToWholeUnits(file, file.bufferStart + static_cast<off_t>(done));
       Release(fileNumber);
       RaiseRuntimeError(error, where);
     }
     done += static_cast<std::size_t>(written);
+    if (done < file.fill) HearHostWhileWriting(fileNumber, file, done);  // cut short, perhaps by a signal
   }
+  file.bufferStart += static_cast<off_t>(file.fill);
   file.fill = 0;
+  file.unitEndWritten = file.unitEnd;
   file.flushedSinceLook = true;
 }
 
@@ -157,7 +199,10 @@ bool Refill(OpenFileRecord& file, const Where& where) {
   keyboard::PumpEvents();  // once a buffer: a long run still hears a signal or a closed window
   for (;;) {
     const ssize_t got = ::read(file.descriptor, file.buffer.get(), kBufferSize);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR) {
+      keyboard::PumpEvents();  // a signal that ends a blocked read ends the program
+      continue;
+    }
     if (got < 0) RaiseRuntimeError(ReadErrorFor(errno), where);
     file.position = 0;
     file.fill = static_cast<std::size_t>(got);
@@ -249,9 +294,18 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
     }
   }
 
-  // Not blocking in the opening itself: a named pipe with no writer would hold it for ever.
-  const int flags = (mode == ForReading ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC | O_NONBLOCK;
-  const int descriptor = ::open(mapped.path.c_str(), flags, 0666);
+  // Not blocking in the opening itself: a named pipe with no writer would hold it for ever. A
+  // named pipe to append to is opened for writing only, so that the program is not its own
+  // reader; with no reader the host refuses it (ENXIO, error 68).
+  int flags = (mode == ForReading ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC | O_NONBLOCK;
+  struct stat named {};
+  if (mode == ForAppending && stat(mapped.path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode)) {
+    flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK;
+  }
+  int descriptor = -1;
+  do {
+    descriptor = ::open(mapped.path.c_str(), flags, 0666);
+  } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) RaiseRuntimeError(OpenFailure(errno, mode, mapped.path), where);
   auto fail = [&](int error) {
     ::close(descriptor);
@@ -266,6 +320,8 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
   file->mode = mode;
   file->descriptor = descriptor;
   file->identity = file_names::IdentityOfOpen(descriptor, mapped.path);
+  file->regular = S_ISREG(status.st_mode);
+  file->heldBefore = file->regular ? status.st_size : 0;
   try {
     file->buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   } catch (const std::bad_alloc&) {
@@ -275,6 +331,7 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
     const off_t position = AppendPosition(descriptor);
     if (position < 0) fail(ReadErrorFor(errno));
     if (position > 0 && ::lseek(descriptor, position, SEEK_SET) < 0) fail(75);
+    file->bufferStart = file->unitEnd = file->unitEndWritten = position;
   } else {
     posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
@@ -357,7 +414,7 @@ void WriteLine(int fileNumber, std::string_view text, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr) RaiseRuntimeError(52, where);
   if (file->mode != ForAppending) RaiseRuntimeError(54, where);
-  if (file->flushedSinceLook) {  // between lines, so that an end never leaves half a line
+  if (file->flushedSinceLook && !file->midUnit) {  // between units, so that an end never leaves a fragment
     file->flushedSinceLook = false;
     keyboard::PumpEvents();
   }
@@ -366,10 +423,19 @@ void WriteLine(int fileNumber, std::string_view text, const Where& where) {
     end[0] = '\r';
     end[1] = '\n';
     file->fill += text.size() + 2;
-    return;
+  } else {
+    Put(fileNumber, *file, text.data(), text.size(), where);
+    Put(fileNumber, *file, "\r\n", 2, where);
   }
-  Put(fileNumber, *file, text.data(), text.size(), where);
-  Put(fileNumber, *file, "\r\n", 2, where);
+  file->midUnit = std::exchange(file->keepWithNext, false);
+  if (!file->midUnit) file->unitEnd = file->bufferStart + static_cast<off_t>(file->fill);
+}
+
+void KeepWithNextLine(int fileNumber, const Where& where) {
+  OpenFileRecord* const file = FileUnder(fileNumber);
+  if (file == nullptr) RaiseRuntimeError(52, where);
+  if (file->mode != ForAppending) RaiseRuntimeError(54, where);
+  file->keepWithNext = true;
 }
 
 void CloseFile(int fileNumber, const Where& where) {
@@ -389,6 +455,15 @@ int CloseAllFiles() {
     }
   }
   return firstError;
+}
+
+ReadProgress ReadProgressOf(int fileNumber) {
+  const OpenFileRecord* const file = FileUnder(fileNumber);
+  if (file == nullptr || file->mode != ForReading) return {};
+  struct stat status {};
+  const off_t position = ::lseek(file->descriptor, 0, SEEK_CUR);
+  if (position < 0 || fstat(file->descriptor, &status) != 0) return {};
+  return {position, S_ISREG(status.st_mode) ? status.st_size : 0};
 }
 
 }  // namespace services

@@ -1,6 +1,14 @@
 // Numbered sequential text files: opened for reading or appending, read line by line with the
 // byte rules for CR, LF, 0 and 26, written with CR LF, closed with their output written.
+//
+// Output goes out in whole units: a line, or a line kept with the next (KeepWithNextLine). The
+// program is ended by the host (a signal, a closed window) only between units, and a write
+// that fails (a full disk, an I/O error) or that a signal cuts short leaves the file at the end
+// of the last whole unit that reached it, never shorter than it was when opened. Units still in
+// the buffer are lost with the disk; what stays in the file is never a fragment.
 #pragma once
+
+#include <cstdint>
 
 #include "services/runtime_error.h"
 #include "services/text.h"
@@ -9,16 +17,29 @@ namespace services {
 
 enum FileMode { ForReading = 1, ForAppending = 8 };
 
+// A named pipe opened for appending must have a reader already (else error 68, as for a
+// device); one opened for reading with no writer reads as an empty file.
 void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where& where = Where::current());
 // The next line of a file open for reading. The line is kept in the open file and stays valid
 // until the next ReadLine or CloseFile of that number: assigning it to a text copies it.
 const Text& ReadLine(int fileNumber, const Where& where = Where::current());
 bool AtEnd(int fileNumber, const Where& where = Where::current());
 void WriteLine(int fileNumber, std::string_view text, const Where& where = Where::current());
+// The next line written to the file and the line after it are one unit (a v1.1 count line
+// and its coded line).
+void KeepWithNextLine(int fileNumber, const Where& where = Where::current());
 void CloseFile(int fileNumber, const Where& where = Where::current());
 
 // Closes every open file with its output written (every end of the program). Never raises;
 // returns the number of the first error met (0 when all went well).
 int CloseAllFiles();
+
+// How far a file open for reading has been read, for a progress display: the bytes taken from
+// the host so far and the file's size. Both 0 when it is not open for reading; never raises.
+struct ReadProgress {
+  std::int64_t bytesRead = 0;
+  std::int64_t size = 0;
+};
+ReadProgress ReadProgressOf(int fileNumber);
 
 }  // namespace services

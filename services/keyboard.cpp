@@ -114,6 +114,10 @@ std::optional<host::Key> WaitForKey() {
 }
 
 void WaitForKeyAtEnd() {
+  // The break that ended the program, and one still held through the prompt's pause, are no
+  // answer to the prompt; a new press is.
+  board.breakPending_ = false;
+  BeginWait();
   for (;;) {
     Platform().pumpEvents(board);
     if (!board.empty() || board.breakPending_ || board.inputEnded_ || board.quitStatus_) return;

@@ -23,7 +23,9 @@ void PumpEvents();
 // has ended, so that the line editor can end the program as a break does.
 std::optional<host::Key> WaitForKey();
 
-// Waits for one key press after the end-of-program prompt; never ends the program itself.
+// Waits for one key press after the end-of-program prompt (a wait like any other: the screen
+// is shown and a snapshot taken); a break that is already pending does not count. Never ends
+// the program itself.
 void WaitForKeyAtEnd();
 
 // Every waiting key is dropped.

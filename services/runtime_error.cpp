@@ -36,6 +36,8 @@ constexpr ErrorText kErrors[] = {
 };
 
 constexpr std::string_view kModuleName = "DIDEZ2  ";  // always 8 characters
+constexpr std::string_view kErrorLinePrefix = "zovavere-coder: ";
+constexpr std::string_view kBreakText = "*Break*";
 constexpr std::string_view kEndPrompt = "Hit any key to return to system";
 constexpr std::int64_t kEndPromptPause = 200 * 1000;
 
@@ -85,12 +87,20 @@ int FinishProgram(const ProgramEnd& end) {
   RefreshDisplay();
   TakeSnapshot();
   graphics::RestoreStartupMode();
+  if (failed) {
+    std::string line(kErrorLinePrefix);
+    line += end.reason == EndReason::breakKey ? std::string(kBreakText) : ReportLine(end.error, end.location);
+    line += '\n';
+    Platform().writeError(line);
+  }
   switch (end.reason) {
     case EndReason::runtimeError:
       return end.error;
     case EndReason::hostQuit:
       return end.exitStatus;
     case EndReason::normal:
+      if (end.exitStatus != 0) return end.exitStatus;
+      break;
     case EndReason::breakKey:
       break;
   }
@@ -134,11 +144,11 @@ void RaiseRuntimeError(int error, const Where& where) {
   throw ProgramEnd{EndReason::runtimeError, error, LocationOf(where), 0};
 }
 
-void EndProgram() { throw ProgramEnd{EndReason::normal, 0, {}, 0}; }
+void EndProgram(int exitStatus) { throw ProgramEnd{EndReason::normal, 0, {}, exitStatus}; }
 
 void BreakProgram() {
   keyboard::DiscardWaitingKeys();
-  WriteOutput("*Break*");
+  WriteOutput(kBreakText);
   throw ProgramEnd{EndReason::breakKey, 0, {}, 0};
 }
 
@@ -151,6 +161,17 @@ int RunProgram(const std::function<void()>& body) {
     return FinishProgram(end);
   }
   return FinishProgram(ProgramEnd{});
+}
+
+int RunUntilRuntimeError(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const ProgramEnd& end) {
+    if (end.reason != EndReason::runtimeError) throw;
+    CloseAllFiles();
+    return end.error;
+  }
+  return 0;
 }
 
 }  // namespace services

@@ -1,7 +1,9 @@
 // Snapshot files: a 16-colour PNG of the framebuffer (libpng) and the cell view as text.
 #include "services/snapshots.h"
 
+#ifndef __EMSCRIPTEN__
 #include <png.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,12 @@ struct SnapshotState {
 SnapshotState state;
 
 bool WritePng(const std::string& path, const host::Picture& picture) {
+#ifdef __EMSCRIPTEN__
+  // The browser build has no libpng; its page saves pictures itself.
+  (void)path;
+  (void)picture;
+  return false;
+#else
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -53,6 +61,7 @@ bool WritePng(const std::string& path, const host::Picture& picture) {
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0;
+#endif
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // "#" in the colour of the first non-black pixel once a drawing has touched the cell.
 #include <gtest/gtest.h>
 
+#include "services/cell_view.h"
 #include "services/display.h"
 #include "services/graphics.h"
 #include "services/screen.h"
@@ -53,6 +54,45 @@ TEST(CellView, ScrolledCellsKeepTheirCharacters) {
   EXPECT_EQ(testing_support::ScreenRow(1), "row 12");
   EXPECT_EQ(testing_support::ScreenRow(28), "row 39");
   EXPECT_EQ(testing_support::CellColour(28, 1), 2);
+}
+
+// The terminal shows the character under the editing mark; the cell view still says "#".
+TEST(CellView, CharacterUnderTheEditingMark) {
+  host::TestHost host;
+  testing_support::RunOnTestHost(host, [] {
+    SetGraphicsMode(12);
+    SetColour(10);
+    PrintText("Ab\xDB\xE1 y");
+    display::XorGlyph(1, 1, 219, 10);   // full block over "A"
+    display::XorGlyph(1, 2, 220, 10);   // half block over "b"
+    display::XorGlyph(1, 4, 219, 10);   // over code 225
+    display::XorGlyph(1, 5, 220, 10);   // over a blank
+    display::XorGlyph(1, 6, 219, 12);   // a mark in another colour than the glyph
+    display::XorGlyph(1, 7, 219, 10);   // over an empty cell
+    FillBox(64, 16, 64, 16, 10);        // one dot drawn in row 2
+    EndProgram();
+  });
+  const host::Picture& picture = display::CurrentPicture();
+  struct MarkCase {
+    int column;
+    int code;  // -1: no marked character
+    bool fullBlock;
+  };
+  const MarkCase cases[] = {{1, 'A', true}, {2, 'b', false}, {4, 225, true}, {5, ' ', false},
+                            {6, -1, false}, {7, ' ', true}};
+  for (const MarkCase& test : cases) {
+    const auto marked = MarkedGlyphOf(picture, 1, test.column);
+    if (test.code < 0) {
+      EXPECT_FALSE(marked.has_value()) << test.column;
+      continue;
+    }
+    ASSERT_TRUE(marked.has_value()) << test.column;
+    EXPECT_EQ(marked->code, test.code) << test.column;
+    EXPECT_EQ(marked->colour, 10) << test.column;
+    EXPECT_EQ(marked->fullBlock, test.fullBlock) << test.column;
+  }
+  EXPECT_FALSE(MarkedGlyphOf(picture, 2, 9).has_value());
+  EXPECT_EQ(testing_support::ScreenRow(1), "##\u2588####");  // the written full block is no mark
 }
 
 }  // namespace

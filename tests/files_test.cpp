@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/test/test_host.h"
 #include "services/files.h"
+#include "services/platform.h"
+#include "tests/file_size_limit.h"
 #include "tests/harness.h"
 #include "tests/temp_directory.h"
 
@@ -20,6 +23,7 @@ namespace {
 using namespace services;
 using namespace std::string_literals;
 using testing_support::ErrorOf;
+using testing_support::FileSizeLimit;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 
@@ -226,6 +230,13 @@ TEST_F(Files, NameRulesOfThisHost) {
       {"./dot.txt", 0},
       {std::string(255, 'n'), 0},
       {std::string(256, 'n'), 64},
+      // The byte limits count the UTF-8 form: code 129 (\u00FC) takes two bytes, 205 three.
+      {std::string(127, 'n') + "\x81", 0},
+      {std::string(254, 'n') + "\x81", 64},
+      {std::string(85, '\xCD'), 0},
+      {std::string(86, '\xCD'), 64},
+      {"\x7F\xFF", 0},
+      {pathOfLength(4094) + "\x81", 64},
       {pathOfLength(4096), 64},
       {pathOfLength(4095), 76},
       {"a*b", 64},
@@ -272,6 +283,37 @@ TEST_F(Files, NameRulesOfThisHost) {
   CloseFile(2);
   EXPECT_EQ(ReadBytes("Case.txt"), "upper\r\n");
   EXPECT_EQ(ReadBytes("case.txt"), "lower\r\n");
+}
+
+TEST_F(Files, TypedNamesReachTheFileSystemAsUtf8) {
+  // Typed in code page 437: "Gr\x81\xE1" "e.txt" is "Gr\u00FC\u00DFe.txt".
+  WriteBytes("Gr\u00FC\u00DFe.txt", "hallo\r\n");
+  EXPECT_EQ(ReadAllLines("Gr\x81\xE1" "e.txt"), std::vector<std::string>{"hallo"});
+  struct Spelling {
+    std::string typed;
+    std::string onDisk;
+  };
+  const Spelling spellings[] = {
+      {"\x9D\x84.cod", "\u00A5\u00E4.cod"},             // one code, one character
+      {"sub\\\xCD\xCD", "sub/\u2550\u2550"},          // three-byte characters, '\\' still a separator
+      {"\x01\x7F", ""},                                 // codes below 32 are refused as typed
+      {"\x7F\xB0", "\u2302\u2591"},
+  };
+  std::filesystem::create_directory("sub");
+  for (const Spelling& test : spellings) {
+    const int error = ErrorOf([&] { OpenFile(test.typed, 2, ForAppending); });
+    CloseFile(2);
+    if (test.onDisk.empty()) {
+      EXPECT_EQ(error, 64) << test.typed;
+      continue;
+    }
+    EXPECT_EQ(error, 0) << test.typed;
+    EXPECT_TRUE(std::filesystem::exists(test.onDisk)) << test.onDisk;
+  }
+  // One file under two spellings is still one file for appending.
+  OpenFile("Gr\x81\xE1" "e.txt", 1, ForReading);
+  EXPECT_EQ(ErrorOf([] { OpenFile("./Gr\x81\xE1" "e.txt", 2, ForAppending); }), 55);
+  CloseFile(1);
 }
 
 TEST_F(Files, FileNumbersAreCheckedAfterTheNameAndBeforeTheHost) {
@@ -366,6 +408,106 @@ TEST_F(Files, FullDiskClosesTheFileThenRaises61) {
   EXPECT_EQ(ReadBytes("good.txt"), "kept\r\n");
 }
 
+// A write that fails part of the way (here at a limit on the file's length, as on a full disk)
+// leaves the file at the end of the last whole unit that reached it, never shorter than it was.
+TEST_F(Files, AFailedWriteLeavesOnlyWholeUnits) {
+  const std::string line = std::string(98, 'x') + "\r\n";
+  const std::string pair = " 57\r\n" + std::string(95, 'y') + "\r\n";
+  const std::string held = "abc\x1a" + std::string(100, 'D');
+  auto repeated = [](const std::string& unit, std::size_t times) {
+    std::string bytes;
+    while (times-- > 0) bytes += unit;
+    return bytes;
+  };
+  struct CutCase {
+    const char* what;
+    std::string before;  // the file's bytes before the opening
+    rlim_t limit;
+    bool pairs;  // each unit a count line kept with its coded line
+    std::string after;
+  };
+  const CutCase cases[] = {
+      // The first buffer reaches the file whole and ends inside line 656; the second is cut
+      // short 50 bytes into its write.
+      {"lines, the second buffer cut short", "old\r\n", 5 + 65536 + 50, false, "old\r\n" + repeated(line, 655)},
+      // The second buffer is refused whole; the first ended inside pair 643, after its count line.
+      {"pairs, the second buffer refused", "", 65536, true, repeated(pair, 642)},
+      // Appending starts at the end mark, and the bytes that reached the file lie over old ones:
+      // the file keeps the length it had.
+      {"never shorter than the file was", held, held.size(), false, "abc" + (line + line).substr(0, 101)},
+  };
+  for (const CutCase& test : cases) {
+    WriteBytes("out.txt", test.before);
+    int error = 0;
+    {
+      const FileSizeLimit limit(test.limit);
+      OpenFile("out.txt", 2, ForAppending);
+      for (int unit = 0; unit < 2000 && error == 0; ++unit) {
+        error = ErrorOf([&] {
+          if (test.pairs) {
+            KeepWithNextLine(2);
+            WriteLine(2, " 57");
+            WriteLine(2, std::string(95, 'y'));
+          } else {
+            WriteLine(2, line.substr(0, line.size() - 2));
+          }
+        });
+      }
+      if (error == 0) error = ErrorOf([] { CloseFile(2); });
+    }
+    EXPECT_EQ(error, 61) << test.what;
+    EXPECT_EQ(ErrorOf([] { WriteLine(2, "x"); }), 52) << test.what << ": the file is closed";
+    const std::string bytes = ReadBytes("out.txt");
+    EXPECT_EQ(bytes.size(), test.after.size()) << test.what;
+    EXPECT_TRUE(bytes == test.after) << test.what;
+  }
+}
+
+// The host's end (a signal, a closed window) comes only between units. Here the end is asked
+// for before the first look, and a count line fills the buffer to its last byte but its line
+// end: the look after that buffer must wait for the coded line.
+TEST_F(Files, TheHostsEndComesBetweenUnits) {
+  host::TestHost ending;  // attached for this test only; no file is open when it goes
+  ending.quitAt(0, 128 + 15);
+  AttachPlatform(ending);
+  const std::string coded(1764, 'c');
+  OpenFile("out.c11", 2, ForAppending);
+  WriteLine(2, ".txt");
+  int status = 0;
+  try {
+    for (int pair = 0; pair < 100; ++pair) {
+      KeepWithNextLine(2);
+      WriteLine(2, " 57");
+      WriteLine(2, coded);
+    }
+  } catch (const ProgramEnd& end) {
+    status = end.exitStatus;
+  }
+  EXPECT_EQ(status, 128 + 15);
+  EXPECT_EQ(CloseAllFiles(), 0);
+  std::string expected = ".txt\r\n";
+  for (int pair = 0; pair < 38; ++pair) expected += " 57\r\n" + coded + "\r\n";  // 6 + 37 x 1771 = 65533
+  const std::string bytes = ReadBytes("out.c11");
+  EXPECT_EQ(bytes.size(), expected.size());
+  EXPECT_TRUE(bytes == expected);
+}
+
+// A named pipe as an output: refused when no one reads it (the program must not become its
+// own reader), written to a reader that is there.
+TEST_F(Files, ANamedPipeToAppendToNeedsAReader) {
+  ASSERT_EQ(mkfifo("pipe.txt", 0600), 0);
+  EXPECT_EQ(ErrorOf([] { OpenFile("pipe.txt", 2, ForAppending); }), 68);
+  const int reader = open("pipe.txt", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(ErrorOf([] { OpenFile("pipe.txt", 2, ForAppending); }), 0);
+  WriteLine(2, "through");
+  CloseFile(2);
+  char bytes[32];
+  const ssize_t got = read(reader, bytes, sizeof bytes);
+  close(reader);
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(got, 0))), "through\r\n");
+}
+
 TEST_F(Files, WrongModesAndNumbers) {
   WriteBytes("in.txt", "a\r\n");
   OpenFile("in.txt", 1, ForReading);
@@ -373,6 +515,8 @@ TEST_F(Files, WrongModesAndNumbers) {
   EXPECT_EQ(ErrorOf([] { ReadLine(2); }), 62);
   EXPECT_EQ(ErrorOf([] { AtEnd(2); }), 54);
   EXPECT_EQ(ErrorOf([] { WriteLine(1, "x"); }), 54);
+  EXPECT_EQ(ErrorOf([] { KeepWithNextLine(1); }), 54);
+  EXPECT_EQ(ErrorOf([] { KeepWithNextLine(3); }), 52);
   for (const int number : {3, 0, 256}) {
     EXPECT_EQ(ErrorOf([&] { ReadLine(number); }), 52) << number;
     EXPECT_EQ(ErrorOf([&] { AtEnd(number); }), 52) << number;

@@ -1,7 +1,13 @@
 // The run-time error report, the end sequence with its prompt, the break, and the exit status.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "services/graphics.h"
+#include "services/input.h"
 #include "services/keyboard.h"
 #include "services/screen.h"
 #include "services/text.h"
@@ -125,6 +131,75 @@ TEST(EndSequence, QuitThroughTheHostSkipsThePromptAndGivesItsStatus) {
   });
   EXPECT_EQ(status, 143);
   EXPECT_EQ(ScreenRow(1), "");
+}
+
+// After an error or a break, once the display is given back, one line on standard error says
+// how the program ended; the other ends say nothing there.
+TEST(EndSequence, ErrorsAndBreaksLeaveTheirLineOnStandardError) {
+  struct EndCase {
+    const char* what;
+    bool redirected;
+    bool cannotOpenDisplay;
+    std::function<void()> body;
+    std::string line;  // after "zovavere-coder: "; empty for no line at all
+  };
+  const EndCase cases[] = {
+      {"error on the screen", false, false, [] { SetGraphicsMode(12); CharFromCode(256); }, "report"},
+      {"error, redirected", true, false, [] { SetGraphicsMode(12); RaiseRuntimeError(53); }, "report"},
+      {"no display", false, true, [] { SetGraphicsMode(12); }, "Illegal function call in module DIDEZ2"},
+      {"break", false, false, [] { SetGraphicsMode(12); PrintText("ab"); BreakProgram(); }, "*Break*"},
+      {"normal end", false, false, [] { SetGraphicsMode(12); EndProgram(); }, ""},
+      {"quit", false, false, [] { SetGraphicsMode(12); QuitProgram(143); }, ""},
+  };
+  for (const EndCase& test : cases) {
+    host::TestHost host;
+    host.redirected = test.redirected;
+    host.cannotOpenDisplay = test.cannotOpenDisplay;
+    host.typeAt(2'000'000, host::Key{'k', 0});
+    RunOnTestHost(host, test.body);
+    if (test.line.empty()) {
+      EXPECT_EQ(host.errors, "") << test.what;
+      continue;
+    }
+    std::string expected = test.line;
+    if (expected == "report") {  // the report line exactly as the screen showed it
+      expected = test.redirected ? testing_support::Lines(host.transcript).at(1) : ScreenRow(2);
+      ASSERT_EQ(expected.substr(0, 5), test.redirected ? "File " : "Illeg") << test.what;
+    }
+    EXPECT_EQ(host.errors.substr(0, 16 + expected.size()), "zovavere-coder: " + expected) << test.what;
+    EXPECT_EQ(host.errors.back(), '\n') << test.what;
+    EXPECT_EQ(host.errors.find('\n'), host.errors.size() - 1) << test.what << ": one line";
+    EXPECT_FALSE(host.errorWhileDisplayOpen) << test.what;
+  }
+}
+
+// The end prompt is a wait like every other: a snapshot when it begins to wait; a break that is
+// still pending, or that comes during its pause, does not end it; a key after the pause does.
+TEST(EndSequence, TheEndPromptWaitsForAKeyAfterAPendingBreak) {
+  char pattern[] = "/tmp/zovavere-snapshots-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path directory = pattern;
+  setenv("ZOVAVERE_SNAPSHOTS", pattern, 1);
+  host::TestHost host;
+  host.breakAt(1'000);                          // Ctrl+Break while the answer is typed
+  host.breakAt(300'000);                        // ... still repeating during the pause
+  host.typeAt(4'000'000, host::Key{'k', 0});   // the key that ends the prompt
+  RunOnTestHost(host, [] {
+    SetGraphicsMode(12);
+    InputText("Name");
+  });
+  unsetenv("ZOVAVERE_SNAPSHOTS");
+  EXPECT_EQ(ScreenRow(1), "Name? *Break*");
+  EXPECT_EQ(ScreenRow(2), "Hit any key to return to system");
+  EXPECT_GE(host.now(), 4'000'000);
+  // Snapshots: the answer's wait, the prompt's wait, the end.
+  int taken = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) ++taken;
+  EXPECT_EQ(taken, 6);
+  std::ifstream second(directory / "0002.txt");
+  const std::string text{std::istreambuf_iterator<char>(second), {}};
+  EXPECT_NE(text.find("Hit any key to return to system"), std::string::npos) << text;
+  std::filesystem::remove_all(directory);
 }
 
 TEST(Keyboard, BufferIsBoundedAndAFullBufferBeeps) {

@@ -13,6 +13,7 @@
 #include "services/files.h"
 #include "services/graphics.h"
 #include "services/numbers.h"
+#include "tests/file_size_limit.h"
 #include "tests/harness.h"
 #include "tests/temp_directory.h"
 
@@ -179,11 +180,42 @@ TEST_F(CodeV11, FailuresEndTheProgramWithTheirErrorAndKeepTheLinesBefore) {
                       "same.c11", "x\r\n"},
                      {"a four-character name", "abcd", "x\r\n", 64, "Bad file name", "Opening files..", ".c11",
                       std::nullopt},
-                     // No difference lifts 255 within range: the first draw is kept and fails.
+                     // No difference keeps 255 within range.
                      {"code 255 in the third line", "high.txt", "Hi!\r\n\r\nA\xff\r\nlast\r\n", 5,
                       "Illegal function call", "Line  2  difference =  2", "high.c11",
                       ".txt\r\n 171\r\n\x81\xa2Z\r\n 0\r\n\r\n"s},
+                     // 1 to 12 turn one of the codes 1 to 12 into a carriage return, 13 and more lift
+                     // 243 beyond 255; the second draw of this state is 2.
+                     {"a line no difference can code", "none.txt",
+                      "Hi!\r\n\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\xf3\r\nlast\r\n", 5,
+                      "Illegal function call", "Line  1  difference =  57", "none.c11",
+                      ".txt\r\n 171\r\n\x81\xa2Z\r\n"s},
                  });
+}
+
+// A disk that fills up (here a limit on the file's length) leaves the .c11 file with whole
+// pairs only: it decodes, and nothing of the pair being written stays.
+TEST_F(CodeV11, AFullDiskLeavesWholePairs) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += std::string(95, 'a') + "\r\n";
+  WriteBytes("long.txt", text);
+  Outcome run;
+  {
+    const testing_support::FileSizeLimit limit(100000);
+    run = RunOperation(coding::CodeV11, "long.txt\nk", 0x123456);
+  }
+  EXPECT_EQ(run.status, 61);
+  EXPECT_EQ(run.report(), "Disk full");
+  const std::vector<std::string> lines = CrLfLines(ReadBytes("long.c11"));
+  ASSERT_EQ(lines.size() % 2, 1u);
+  EXPECT_GT(lines.size(), 500u);
+  EXPECT_EQ(lines[0], ".txt");
+  for (std::size_t count = 1; count + 1 < lines.size(); count += 2) {
+    const std::string& coded = lines[count + 1];
+    ASSERT_EQ(coded.size(), 95u) << "pair " << count / 2 + 1;
+    EXPECT_EQ(lines[count], " " + std::to_string(95 * (static_cast<unsigned char>(coded[0]) - 'a'))) << count;
+  }
+  EXPECT_EQ(ReadBytes("long.txt"), text) << "the input is untouched";
 }
 
 TEST_F(CodeV11, EmptyInputAndNameWithoutDot) {

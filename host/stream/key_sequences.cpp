@@ -1,9 +1,10 @@
-// xterm key sequences to PC scan codes.
+// xterm (and Linux console) key sequences to PC scan codes.
 #include "host/stream/key_sequences.h"
 
 #include <string>
 
 #include "host/scan_codes.h"
+#include "services/codepage437.h"
 
 namespace host {
 namespace {
@@ -55,6 +56,10 @@ std::optional<Key> KeyOfSequence(std::string_view afterEscape) {
     return scan ? std::optional<Key>(Key{0, *scan}) : std::nullopt;
   }
   if (introducer != '[') return std::nullopt;
+  if (afterEscape.size() == 3 && afterEscape[1] == '[') {  // the Linux console's F1-F5
+    if (final < 'A' || final > 'E') return std::nullopt;
+    return Key{0, static_cast<std::uint8_t>(kF1 + (final - 'A'))};
+  }
   // Parameters: "n" or "n;m", m being the modifier (5 for Ctrl).
   const std::string_view parameters = afterEscape.substr(1, afterEscape.size() - 2);
   int first = 0;
@@ -75,6 +80,32 @@ std::optional<Key> KeyOfSequence(std::string_view afterEscape) {
   const bool ctrl = modifier == 5;
   const auto scan = final == '~' ? TildeKey(first, ctrl) : LetterKey(final, ctrl);
   return scan ? std::optional<Key>(Key{0, *scan}) : std::nullopt;
+}
+
+std::size_t Utf8LengthOfLead(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  return 0;
+}
+
+std::optional<Key> KeyOfUtf8(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+  const std::size_t length = Utf8LengthOfLead(byte(0));
+  if (length == 0 || bytes.size() != length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
+  }
+  char32_t point = 0;
+  if (length == 2) {
+    point = (char32_t{byte(0)} & 0x1F) << 6 | (byte(1) & 0x3F);
+  } else {
+    point = (char32_t{byte(0)} & 0x0F) << 12 | (char32_t{byte(1)} & 0x3F) << 6 | (byte(2) & 0x3F);
+    if (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF)) return std::nullopt;  // overlong, surrogate
+  }
+  const auto code = services::CodeOfUnicode(point);
+  if (!code || *code == 0) return std::nullopt;
+  return Key{*code, 0};
 }
 
 }  // namespace host

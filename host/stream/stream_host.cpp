@@ -1,5 +1,6 @@
 // The stream host. Keys are taken from standard input only when the program asks for one, so
-// they never arrive during a pause; LF, CR and CR LF are each one Enter.
+// they never arrive during a pause; LF, CR and CR LF are each one Enter; a UTF-8 character of
+// code page 437 is one key of its code, and any other byte a key of its own value.
 #include "host/stream/stream_host.h"
 
 #include <unistd.h>
@@ -97,6 +98,7 @@ class StreamHost final : public Host {
       if (peekByte() == '\n') nextByte();
       return {kEnter, 0};
     }
+    if (Utf8LengthOfLead(byte) != 0) return decodeUtf8(byte);
     if (byte != kEscape) return {byte, 0};
     const int introducer = peekByte();
     if (introducer != '[' && introducer != 'O') return {kEscape, 0};
@@ -105,24 +107,47 @@ class StreamHost final : public Host {
       const int next = nextByte();
       if (next < 0) return {};
       sequence += static_cast<char>(next);
-      const bool finalByte = next >= 0x40 && next <= 0x7E;
+      // ESC [ [ and one letter are the Linux console's F1-F5.
+      const bool finalByte = next >= 0x40 && next <= 0x7E && sequence != "[[";
       if (finalByte || introducer == 'O' || sequence.size() >= kMaxSequence) break;
     }
     return KeyOfSequence(sequence).value_or(Key{});
   }
 
+  // A lead byte and what follows it: one key for a whole sequence of a code page 437
+  // character; otherwise the lead alone, and the bytes after it are read again as keys.
+  Key decodeUtf8(std::uint8_t lead) {
+    char bytes[3] = {static_cast<char>(lead)};
+    const std::size_t length = Utf8LengthOfLead(lead);
+    std::size_t got = 1;
+    while (got < length) {
+      const int next = peekByte();
+      if (next < 0 || (next & 0xC0) != 0x80) break;
+      bytes[got++] = static_cast<char>(nextByte());
+    }
+    if (const auto key = KeyOfUtf8(std::string_view(bytes, got))) return *key;
+    while (got > 1) putBack(static_cast<std::uint8_t>(bytes[--got]));
+    return {lead, 0};
+  }
+
   int peekByte() {
+    if (putBackCount_ > 0) return putBack_[putBackCount_ - 1];
     if (!fill()) return -1;
     return in_[inPosition_];
   }
   int nextByte() {
+    if (putBackCount_ > 0) return putBack_[--putBackCount_];
     if (!fill()) return -1;
     return in_[inPosition_++];
   }
+  // Bytes read ahead and given back, the next one last.
+  void putBack(std::uint8_t byte) { putBack_[putBackCount_++] = byte; }
+  // A signal ends a read that waits, and one that came before keeps the read from waiting.
   bool fill() {
     if (inPosition_ < inLength_) return true;
     if (ended_) return false;
     for (;;) {
+      if (PendingEndSignal() != 0) return false;
       const ssize_t got = ::read(STDIN_FILENO, in_, sizeof in_);
       if (got > 0) {
         inPosition_ = 0;
@@ -138,12 +163,18 @@ class StreamHost final : public Host {
     writeAll(std::string_view(out_.get(), outLength_));
     outLength_ = 0;
   }
-  static void writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
+  // A closed output, or a signal while a reader that does not read holds a write: the rest of
+  // the transcript is lost and the program goes on to its end.
+  void writeAll(std::string_view bytes) {
+    while (!bytes.empty() && !outputLost_) {
+      if (PendingEndSignal() != 0) {
+        outputLost_ = true;
+        break;
+      }
       const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // a closed output: the transcript is lost, the program goes on
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+      if (n <= 0) outputLost_ = true;
+      if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
     }
   }
 
@@ -153,8 +184,11 @@ class StreamHost final : public Host {
   std::size_t inPosition_ = 0;
   std::size_t inLength_ = 0;
   bool ended_ = false;
+  std::uint8_t putBack_[2] = {};
+  std::size_t putBackCount_ = 0;
   std::unique_ptr<char[]> out_ = std::make_unique<char[]>(kOutCapacity);
   std::size_t outLength_ = 0;
+  bool outputLost_ = false;
 };
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The terminal host, through ncursesw. Shows the cell view of the picture: glyphs as their
-// Unicode characters, drawn cells as Braille patterns, in the 16 colours (or 8, bright ones
-// bold), only changed cells, at most 60 frames a second. Keys: the editor's and PollKey's,
-// Alt with letters and digits, Ctrl+C as code 3. It cannot see Shift, Ctrl or Alt alone, nor
-// Ctrl+Break: every key read is also the key-down.
+// Unicode characters, the character under the editing mark in reverse video (full block) or
+// underlined (half block), other drawn cells as Braille patterns, in the 16 colours (or 8,
+// bright ones bold; with NO_COLOR none, bright ones bold), only changed cells, at most 60
+// frames a second. Keys: the editor's and PollKey's in the sequences of the terminal's entry
+// and those of xterm, VT220, rxvt and the Linux console; Alt with letters and digits; Ctrl+C
+// as code 3; a sequence of no key of ours is dropped whole. It cannot see Shift, Ctrl or Alt
+// alone, nor Ctrl+Break: every key read is also the key-down. A terminal that cannot place
+// the cursor (TERM unset or dumb, no terminfo entry) cannot show the screen.
 #include "host/terminal/terminal_host.h"
 
 #include <poll.h>
@@ -12,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -29,6 +34,7 @@
 #define NCURSES_NOMACROS
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>
 
 namespace host {
 namespace {
@@ -37,6 +43,7 @@ using namespace host::scan;
 
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kEnter = 13;
+constexpr wint_t kEscape = 27;
 constexpr int kEscapeDelayMilliseconds = limits::kEscapeDelayMilliseconds;
 constexpr std::int64_t kFrameMicroseconds = 1000000 / limits::kFramesPerSecond;
 constexpr const char* kTooSmall = "Please make this terminal at least 80 x 30 characters";
@@ -60,6 +67,27 @@ constexpr ModifiedKey kModifiedKeys[] = {
     {"kHOM5", "\033[1;5H", kCtrlHome},     {"kEND5", "\033[1;5F", kCtrlEnd},
     {"kPRV5", "\033[5;5~", kCtrlPageUp},   {"kNXT5", "\033[6;5~", kCtrlPageDown},
     {"kIC5", "\033[2;5~", kCtrlInsert},    {"kDC5", "\033[3;5~", kCtrlDelete},
+};
+
+// The plain keys in the sequences of xterm (both cursor-key modes), VT220, rxvt and the Linux
+// console, known whatever TERM says.
+struct KnownSequence {
+  const char* sequence;
+  std::uint8_t scan;
+};
+constexpr KnownSequence kKnownSequences[] = {
+    {"\033[A", kUp},       {"\033OA", kUp},       {"\033[B", kDown},      {"\033OB", kDown},
+    {"\033[C", kRight},    {"\033OC", kRight},    {"\033[D", kLeft},      {"\033OD", kLeft},
+    {"\033[H", kHome},     {"\033OH", kHome},     {"\033[1~", kHome},     {"\033[7~", kHome},
+    {"\033[F", kEnd},      {"\033OF", kEnd},      {"\033[4~", kEnd},      {"\033[8~", kEnd},
+    {"\033[2~", kInsert},  {"\033[3~", kDelete},  {"\033[5~", kPageUp},   {"\033[6~", kPageDown},
+    {"\033OP", kF1},       {"\033[11~", kF1},     {"\033[[A", kF1},
+    {"\033OQ", kF1 + 1},   {"\033[12~", kF1 + 1}, {"\033[[B", kF1 + 1},
+    {"\033OR", kF1 + 2},   {"\033[13~", kF1 + 2}, {"\033[[C", kF1 + 2},
+    {"\033OS", kF1 + 3},   {"\033[14~", kF1 + 3}, {"\033[[D", kF1 + 3},
+    {"\033[15~", kF1 + 4}, {"\033[[E", kF1 + 4},  {"\033[17~", kF1 + 5},  {"\033[18~", kF1 + 6},
+    {"\033[19~", kF1 + 7}, {"\033[20~", kF1 + 8}, {"\033[21~", kF1 + 9},  {"\033[23~", kF11},
+    {"\033[24~", kF12},    {"\033[Z", kShiftTab},
 };
 
 // The scan code of Alt with a letter (that of the letter's key) or a digit.
@@ -116,11 +144,15 @@ void UseUtf8Characters() {
   if (name == "C" || name == "POSIX") std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+bool Present(const char* capability) {
+  return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+}
+
 void WriteAll(std::string_view text) {
   std::size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && PendingEndSignal() == 0) continue;
     if (n <= 0) return;
     written += static_cast<std::size_t>(n);
   }
@@ -133,6 +165,12 @@ class TerminalHost final : public Host {
 
   bool openDisplay() override {
     if (screen_ != nullptr) return true;
+    if (const auto why = WhyTerminalCannotShowTheScreen()) {
+      const std::string line = "zovavere-coder: this terminal cannot show the screen: " + *why + "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fflush(stderr);
+      return false;
+    }
     UseUtf8Characters();
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) return false;
@@ -162,6 +200,7 @@ class TerminalHost final : public Host {
     screen_ = nullptr;
     keys_.clear();
     pending_ = false;
+    heldResult_ = ERR;
   }
 
   void present(const Picture& picture, bool waiting) override {
@@ -206,12 +245,17 @@ class TerminalHost final : public Host {
  private:
   // What one terminal cell shows.
   struct Shown {
+    enum class Look : std::uint8_t { plain, reverse, underlined };
     char32_t character = U' ';
     std::uint8_t colour = 0;
+    Look look = Look::plain;
     friend bool operator==(const Shown&, const Shown&) = default;
   };
 
   void setUpColours() {
+    sixteen_ = false;
+    colours_ = false;
+    if (std::getenv("NO_COLOR") != nullptr) return;  // the user wants none; bright ones stay bold
     colours_ = has_colors() && start_color() == OK && COLOR_PAIRS > limits::kColours;
     if (!colours_) return;
     sixteen_ = COLORS >= 16;
@@ -227,6 +271,11 @@ class TerminalHost final : public Host {
   void defineKeys() {
     keys_.clear();
     int nextCode = kOwnKeyCodes;
+    for (const KnownSequence& known : kKnownSequences) {
+      int code = key_defined(known.sequence);
+      if (code == 0 && define_key(known.sequence, nextCode) == OK) code = nextCode++;
+      if (code > 0) keys_[code] = Key{0, known.scan};
+    }
     for (const ModifiedKey& modified : kModifiedKeys) {
       const char* sequence = tigetstr(modified.capability);
       if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) sequence = modified.xtermSequence;
@@ -268,17 +317,82 @@ class TerminalHost final : public Host {
     }
     if (screen_ == nullptr) return delivered;
     wint_t character = 0;
-    for (int result; (result = wget_wch(stdscr, &character)) != ERR;) {
+    for (int result; (result = readInput(character)) != ERR;) {
       if (result == KEY_CODE_YES && character == KEY_RESIZE) {
         resized();
         continue;
       }
       sink.keyDown();
       delivered = true;
+      if (result == OK && character == kEscape && droppedSequenceAfterEscape()) continue;
       const auto key = result == KEY_CODE_YES ? keyOfCode(character) : KeyOfCharacter(character);
       if (key) sink.keyTyped(*key);
     }
     return delivered;
+  }
+
+  // The next input, what was read ahead first: OK with a character, KEY_CODE_YES with a key
+  // code, or ERR when there is none.
+  int readInput(wint_t& character) {
+    if (heldResult_ != ERR) {
+      character = held_;
+      const int result = heldResult_;
+      heldResult_ = ERR;
+      return result;
+    }
+    return wget_wch(stdscr, &character);
+  }
+  void hold(int result, wint_t character) {
+    heldResult_ = result;
+    held_ = character;
+  }
+
+  // An Esc was read that begins no sequence of ours. When more came with it (ncurses gives
+  // back what followed within the escape delay), that is the rest of a sequence of a key we
+  // do not know, or Alt with a key that means nothing here: it is read to its end and
+  // dropped, and true returned. False for the Esc key alone.
+  bool droppedSequenceAfterEscape() {
+    wint_t next = 0;
+    const int result = readInput(next);
+    if (result == ERR) return false;
+    if (result == KEY_CODE_YES || next == kEscape) {
+      hold(result, next);  // Esc, then another key
+      return false;
+    }
+    if (next == '[' || next == 'O') {
+      // The rest may still be on its way: each byte gets the escape delay.
+      wtimeout(stdscr, kEscapeDelayMilliseconds);
+      if (next == 'O') {
+        dropFinalCharacter();
+      } else {
+        dropControlSequenceRest();
+      }
+      nodelay(stdscr, TRUE);
+    }
+    return true;
+  }
+
+  // After ESC [: parameters and intermediates up to the final character (ESC [ [ and one
+  // character on the Linux console). Anything else ends it and is kept as input.
+  void dropControlSequenceRest() {
+    for (bool first = true;; first = false) {
+      wint_t next = 0;
+      const int result = readInput(next);
+      if (result == ERR) return;
+      if (result == KEY_CODE_YES || next < 0x20 || next > 0x7E) {
+        hold(result, next);
+        return;
+      }
+      if (next >= 0x40) {
+        if (first && next == '[') dropFinalCharacter();
+        return;
+      }
+    }
+  }
+  void dropFinalCharacter() {
+    wint_t next = 0;
+    const int result = readInput(next);
+    if (result == KEY_CODE_YES || (result == OK && (next < 0x20 || next > 0x7E))) hold(result, next);
   }
 
   // Sleeps for the time given or until a key or a signal comes.
@@ -344,6 +458,10 @@ class TerminalHost final : public Host {
       case Cell::Kind::glyph:
         return {services::UnicodeOfCode(cell.code), cell.colour};
       case Cell::Kind::drawn:
+        if (const auto marked = services::MarkedGlyphOf(*picture_, row, column)) {
+          return {services::UnicodeOfCode(marked->code), marked->colour,
+                  marked->fullBlock ? Shown::Look::reverse : Shown::Look::underlined};
+        }
         return {services::BraillePattern(*picture_, row, column), cell.colour};
     }
     return {};
@@ -352,7 +470,9 @@ class TerminalHost final : public Host {
   void put(int row, int column, const Shown& cell) {
     const wchar_t text[2] = {static_cast<wchar_t>(cell.character), L'\0'};
     attr_t attributes = A_NORMAL;
-    if (!sixteen_ && cell.colour >= 8) attributes = A_BOLD;
+    if (!sixteen_ && cell.colour >= 8) attributes |= A_BOLD;
+    if (cell.look == Shown::Look::reverse) attributes |= A_REVERSE;
+    if (cell.look == Shown::Look::underlined) attributes |= A_UNDERLINE;
     const short pair = colours_ ? static_cast<short>(cell.colour + 1) : 0;
     cchar_t shown;
     setcchar(&shown, text, attributes, pair, nullptr);
@@ -371,11 +491,28 @@ class TerminalHost final : public Host {
   bool tooSmallShown_ = false;
   bool pending_ = false;
   std::int64_t lastFrame_ = 0;
+  int heldResult_ = ERR;
+  wint_t held_ = 0;
   bool inputGone_ = false;
   bool inputEndReported_ = false;
 };
 
 }  // namespace
+
+std::optional<std::string> WhyTerminalCannotShowTheScreen() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return std::string("TERM is not set");
+  const std::string named = std::string("TERM=") + type;
+  int status = 0;
+  if (setupterm(type, STDOUT_FILENO, &status) != OK) {
+    return status == -1 ? std::string("no terminfo database was found for ") + named
+                        : named + " has no terminfo entry";
+  }
+  const bool placesTheCursor = Present(tigetstr("cup")) && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
+  del_curterm(cur_term);
+  if (!placesTheCursor) return named + " cannot place the cursor";
+  return std::nullopt;
+}
 
 std::unique_ptr<Host> MakeTerminalHost() { return std::make_unique<TerminalHost>(); }
 

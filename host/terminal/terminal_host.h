@@ -3,11 +3,17 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "host/host.h"
 
 namespace host {
 
 std::unique_ptr<Host> MakeTerminalHost();
+
+// Why the terminal on standard output cannot show the screen (TERM unset, no terminfo entry,
+// or a terminal that cannot place the cursor); nothing when it can.
+std::optional<std::string> WhyTerminalCannotShowTheScreen();
 
 }  // namespace host

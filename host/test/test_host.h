@@ -27,6 +27,8 @@ class TestHost final : public Host {
   // What the program did.
   std::string transcript;      // as the stream host would write it (UTF-8, LF line ends)
   std::string console;         // writeConsole output
+  std::string errors;          // writeError output (standard error)
+  bool errorWhileDisplayOpen = false;
   int beeps = 0;
   int presents = 0;
   bool displayOpen = false;
@@ -50,6 +52,10 @@ class TestHost final : public Host {
   void transcribeText(std::string_view codes) override;
   void transcribeLineEnd() override { transcript += '\n'; }
   void writeConsole(std::string_view text) override { console += text; }
+  void writeError(std::string_view line) override {
+    errors += line;
+    errorWhileDisplayOpen = errorWhileDisplayOpen || displayOpen;
+  }
 
  private:
   struct Step {

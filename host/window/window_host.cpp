@@ -1,10 +1,13 @@
 // The window host, a thin translator between SDL2 and the services.
-// Implements: the 640 x 480 picture in a window titled "Zovavere Coder V1.1b", opened at the
-// largest whole-number scale that fits the desktop, kept at 4:3 with black borders when resized,
-// Alt+Enter for full screen; at most 60 frames a second, and every frame before a wait; keys
-// and typed text of the user's layout as PC codes (window_keys.h), every key-down, Ctrl+Break;
-// a short tone for the beep (silence without an audio device); sleeping waits; the real clock;
-// the window's close and SIGTERM, SIGHUP, SIGINT as a quit.
+// Implements: the 640 x 480 picture in a window titled with the program's title, opened at the
+// largest whole-number scale that fits the desktop and no smaller than 640 x 480 where the
+// desktop is that large; the picture at the largest whole-number scale that fits the window,
+// centred with black borders (scaled down smoothly only in a window below 640 x 480);
+// Alt+Enter for full screen, also without a window manager, and back; at most 60 frames a
+// second, and every frame before a wait; keys and typed text of the user's layout as PC
+// codes (window_keys.h), every key-down, Ctrl+Break (held, one break); a short tone for the
+// beep (silence without an audio device); sleeping waits; the real clock; the window's close
+// and SIGTERM, SIGHUP, SIGINT as a quit.
 // Not implemented: no redirection (keyboard and screen are always the window's), no transcript.
 #include "host/window/window_host.h"
 
@@ -21,9 +24,11 @@
 #include <thread>
 #include <vector>
 
+#include "generated/version.h"
 #include "host/clock.h"
 #include "host/signals.h"
 #include "host/window/window_keys.h"
+#include "host/window/window_manager.h"
 #include "services/icon.h"
 #include "services/limits.h"
 #include "services/palette.h"
@@ -31,7 +36,7 @@
 namespace host {
 namespace {
 
-constexpr const char* kTitle = "Zovavere Coder V1.1b";
+constexpr const char* kTitle = version::kTitle;
 constexpr int kWidth = limits::kScreenWidth;
 constexpr int kHeight = limits::kScreenHeight;
 constexpr std::int64_t kFrameMicroseconds = 1000000 / limits::kFramesPerSecond;
@@ -72,11 +77,10 @@ class WindowHost final : public Host {
       return false;
     }
     const int scale = desktopScale();
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
                                kHeight * scale, SDL_WINDOW_RESIZABLE);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ != nullptr && SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight) == 0) {
+    if (renderer_ != nullptr) {
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
     }
     if (texture_ == nullptr) {
@@ -95,6 +99,10 @@ class WindowHost final : public Host {
     for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
       SDL_EventState(type, SDL_IGNORE);
     }
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= kWidth && usable.h >= kHeight) {
+      SDL_SetWindowMinimumSize(window_, kWidth, kHeight);
+    }
     SDL_StartTextInput();
     SDL_RaiseWindow(window_);
     shownVersion_ = 0;
@@ -109,6 +117,8 @@ class WindowHost final : public Host {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    fullScreen_ = false;
+    smooth_ = false;
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
@@ -226,8 +236,12 @@ class WindowHost final : public Host {
         skipNextText_ = action.kind != window::KeyAction::Kind::none;
         switch (action.kind) {
           case window::KeyAction::Kind::typed: sink.keyTyped(action.key); break;
-          case window::KeyAction::Kind::breakKey: sink.breakKey(); break;
-          case window::KeyAction::Kind::toggleFullScreen: toggleFullScreen(); break;
+          case window::KeyAction::Kind::breakKey:
+            if (event.key.repeat == 0) sink.breakKey();  // a held Ctrl+Break is one break
+            break;
+          case window::KeyAction::Kind::toggleFullScreen:
+            if (event.key.repeat == 0) toggleFullScreen();
+            break;
           case window::KeyAction::Kind::none: break;
         }
         return true;
@@ -261,7 +275,8 @@ class WindowHost final : public Host {
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    const SDL_Rect place = pictureRectangle();
+    SDL_RenderCopy(renderer_, texture_, nullptr, &place);
     SDL_RenderPresent(renderer_);
     shownVersion_ = picture_->version();
     exposed_ = false;
@@ -270,9 +285,60 @@ class WindowHost final : public Host {
     SDL_PumpEvents();  // keeps the window answering its desktop during long output
   }
 
+  // Where the picture goes in the window: at the largest whole-number scale that fits,
+  // centred, so that every pixel of a glyph keeps one size; in a window smaller than
+  // 640 x 480, the largest 4:3 rectangle, scaled down smoothly.
+  SDL_Rect pictureRectangle() {
+    int width = kWidth;
+    int height = kHeight;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const int scale = std::min(width / kWidth, height / kHeight);
+    SDL_Rect place{0, 0, kWidth * scale, kHeight * scale};
+    if (scale == 0) {
+      place.w = std::min(width, height * kWidth / kHeight);
+      place.h = std::min(height, width * kHeight / kWidth);
+    }
+    place.x = (width - place.w) / 2;
+    place.y = (height - place.h) / 2;
+    const bool smooth = scale == 0;
+    if (smooth != smooth_) {
+      SDL_SetTextureScaleMode(texture_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      smooth_ = smooth;
+    }
+    return place;
+  }
+
+  // Full screen is the desktop's own where a window manager runs; without one, the window
+  // itself is moved and sized to cover its display. Either way it comes back at its place
+  // and size.
   void toggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!fullScreen_) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      ownFullScreen_ = !window::WindowManagerRunning(window_);
+      if (int place[4]; ownFullScreen_ && window::PlaceOnScreen(window_, place)) {
+        windowed_ = {place[0], place[1], place[2], place[3]};
+      }
+      SDL_Rect bounds{};
+      if (ownFullScreen_ && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) == 0) {
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+      } else {
+        ownFullScreen_ = false;
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      }
+      fullScreen_ = true;
+    } else {
+      if (ownFullScreen_) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+      } else {
+        SDL_SetWindowFullscreen(window_, 0);
+      }
+      fullScreen_ = false;
+    }
     exposed_ = true;
   }
 
@@ -309,6 +375,10 @@ class WindowHost final : public Host {
   bool framePending_ = false;
   std::int64_t nextFrameAt_ = 0;
   bool skipNextText_ = false;
+  bool smooth_ = false;
+  bool fullScreen_ = false;
+  bool ownFullScreen_ = false;
+  SDL_Rect windowed_{};
   bool audioTried_ = false;
   SDL_AudioDeviceID audio_ = 0;
   std::vector<std::int16_t> tone_;

@@ -91,8 +91,9 @@ expect_menu() {
   for n in "${!expected[@]}"; do
     [ "$(row "$n")" = "${expected[$n]}" ] || fail "menu row $n is \"$(row "$n")\", expected \"${expected[$n]}\""
   done
-  # The prompt, then the line editor's block mark (drawn over its cell, so Braille dots).
-  [[ "$(row 16)" == "Enter number? "* ]] || fail "menu row 16 is \"$(row 16)\""
+  # The prompt, then the line editor's block mark over a blank: a blank in reverse video.
+  [ "$(row 16)" = "Enter number?" ] || fail "menu row 16 is \"$(row 16)\""
+  tmux_ capture-pane -p -e -N -t test | sed -n 16p | grep -qP '\?(\e\[[0-9;]*m)* (\e\[[0-9;]*m)*\e\[7m' || fail "no mark after the prompt"
 }
 
 mkdir -p "$work/files"
