@@ -32,6 +32,7 @@
 #include "host/signals.h"
 #include "host/window/window_keys.h"
 #include "host/window/window_manager.h"
+#include "services/icon.h"
 #include "services/limits.h"
 #include "services/palette.h"
 
@@ -89,6 +90,14 @@ class WindowHost final : public Host {
     if (texture_ == nullptr) {
       closeDisplay();
       return false;
+    }
+    // The program's icon, the same picture as the installed icon files.
+    constexpr int kIconSize = 64;
+    std::vector<std::uint8_t> icon = services::IconPixels(kIconSize);
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIconSize, kIconSize, 32, kIconSize * 4,
+                                                                  SDL_PIXELFORMAT_RGBA32)) {
+      SDL_SetWindowIcon(window_, surface);
+      SDL_FreeSurface(surface);
     }
     // The mouse means nothing here; its events would only wake the waits.
     for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
