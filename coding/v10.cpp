@@ -4,7 +4,6 @@
 #include "coding/operations.h"
 #include "services/files.h"
 #include "services/screen.h"
-#include "services/shifted_text.h"
 
 namespace coding {
 
@@ -42,13 +41,9 @@ FileResult CodeV10File(const Text& enteredName) {
   PrintLine("Done");
   PrintLine("Coding..");
 
-  Text outputLine;
-  while (!AtEnd(kInputFile)) {
-    const Text& line = ReadLine(kInputFile);
-    outputLine.clear();
-    AppendShifted(outputLine, line, kV10Offset);
-    WriteLine(kOutputFile, outputLine);
-  }
+  // Every line, each character raised by the offset: while file 1 is not at its end, its
+  // next line shifted is written to file 2.
+  CopyShiftedLines(kInputFile, kOutputFile, kV10Offset);
 
   CloseBothFiles();
   PrintLine("File coded");
@@ -66,13 +61,9 @@ FileResult DecodeV10File(const Text& enteredName) {
   PrintLine("Done");
   PrintLine("Decoding..");
 
-  Text outputLine;
-  while (!AtEnd(kInputFile)) {
-    const Text& line = ReadLine(kInputFile);
-    outputLine.clear();
-    AppendShifted(outputLine, line, -kV10Offset);
-    WriteLine(kOutputFile, outputLine);
-  }
+  // Every line, each character lowered by the offset: while file 1 is not at its end, its
+  // next line shifted is written to file 2.
+  CopyShiftedLines(kInputFile, kOutputFile, -kV10Offset);
 
   CloseBothFiles();
   PrintLine("File decoded");

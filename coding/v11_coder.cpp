@@ -92,20 +92,16 @@ FileResult CodeV11File(const Text& enteredName) {
   PrintLine("Coding..");
 
   number lineNumber = 0;
-  Text outputLine;
   while (!AtEnd(kInputFile)) {
     lineNumber = StoreNumber(lineNumber + 1.0);
     const Text& line = ReadLine(kInputFile);
     const number difference = DifferenceFor(line);
-    outputLine.clear();
-    AppendShifted(outputLine, line, RoundToInteger(difference));
-    PrintText("Line ");
-    PrintNumber(lineNumber);
-    PrintText(" difference = ");
-    PrintNumberLine(difference);
+    PrintLinePieces({"Line ", PrintedNumber(lineNumber), " difference = ", PrintedNumber(difference)});
     KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines
     WriteLine(kOutputFile, NumberText(StoreNumber(static_cast<double>(TextLength(line)) * difference)));
-    WriteLine(kOutputFile, outputLine);
+    // The difference keeps every character within 0-255 (DifferenceFor), so the coded line
+    // cannot fail: it is built straight in the file's buffer.
+    WriteShiftedLine(kOutputFile, line, RoundToInteger(difference));
   }
 
   PrintLine("Done");

@@ -8,7 +8,6 @@
 #include "services/graphics.h"
 #include "services/numbers.h"
 #include "services/screen.h"
-#include "services/shifted_text.h"
 
 namespace coding {
 
@@ -16,7 +15,7 @@ using namespace services;
 
 namespace {
 
-bool StartsWithDot(const Text& line) { return SameText(LeftPart(line, 1), "."); }
+bool StartsWithDot(std::string_view line) { return !line.empty() && line[0] == '.'; }
 
 // An extension line starts with a dot. It names the output beside the input, so it must not
 // hold anything that would lead elsewhere: a directory separator or a drive.
@@ -28,21 +27,24 @@ bool ValidExtensionLine(const Text& line) {
 // next coding in the same file (a count line starts with a blank or a minus sign).
 bool StartsNextCoding(const Text& line) { return StartsWithDot(line); }
 
-// Every character lowered by the difference: code - difference rounded to a number, then to the
-// nearest whole number, then CharFromCode. A whole difference of moderate size (every one the
-// coder writes) leaves each value exact and whole and within 16 bits, so the line is shifted at
-// once with the same result and the same error 5.
+// Writes the coded line with every character lowered by the difference: code - difference
+// rounded to a number, then to the nearest whole number, then CharFromCode. A whole difference
+// of moderate size (every one the coder writes) leaves each value exact and whole and within
+// 16 bits, so the line is shifted at once, in the file's buffer, with the same result and the
+// same error 5.
 constexpr double kLargestWholeShift = 32000;
 
-void AppendDecoded(Text& outputLine, const Text& codedLine, double difference) {
-  if (difference == Floor(difference) && std::fabs(difference) <= kLargestWholeShift) {
-    AppendShifted(outputLine, codedLine, -static_cast<int>(difference));
+void WriteDecoded(const Text& codedLine, double difference) {
+  if (std::fabs(difference) <= kLargestWholeShift && static_cast<int>(difference) == difference) {
+    WriteShiftedLine(kOutputFile, codedLine, -static_cast<int>(difference));
     return;
   }
+  Text outputLine;
   for (int i = 1; i <= TextLength(codedLine); ++i) {
     const number value = StoreNumber(CharCodeAt(codedLine, i) - difference);
     AppendText(outputLine, CharFromCode(RoundToInteger(value)));
   }
+  WriteLine(kOutputFile, outputLine);
 }
 
 constexpr std::string_view kNotValidV11 = "ERROR: Not a valid v1.1 .c11 file";
@@ -72,7 +74,6 @@ FileResult DecodeV11File(const Text& enteredName) {
   PrintLine("Decoding..");
 
   Text countLine;
-  Text outputLine;
   while (!AtEnd(kInputFile)) {
     countLine = ReadLine(kInputFile);
     if (StartsNextCoding(countLine)) {
@@ -84,12 +85,9 @@ FileResult DecodeV11File(const Text& enteredName) {
       continue;
     }
     const Text& codedLine = ReadLine(kInputFile);
-    outputLine.clear();
-    if (TextLength(codedLine) > 0) {
-      const double difference = TextToNumber(countLine) / TextLength(codedLine);
-      AppendDecoded(outputLine, codedLine, difference);
-    }
-    WriteLine(kOutputFile, outputLine);
+    double difference = 0;  // an empty coded line gives an empty line, without a division
+    if (TextLength(codedLine) > 0) difference = TextToNumber(countLine) / TextLength(codedLine);
+    WriteDecoded(codedLine, difference);
   }
 
   PrintLine("File decoded");

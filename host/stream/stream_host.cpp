@@ -9,12 +9,14 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/clock.h"
 #include "host/signals.h"
 #include "host/stream/key_sequences.h"
 #include "services/codepage437.h"
+#include "services/text.h"
 #include "services/limits.h"
 
 namespace host {
@@ -23,6 +25,9 @@ namespace {
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kEscape = 27;
 constexpr std::size_t kMaxSequence = 16;
+
+// Codes 32-126, whose UTF-8 forms in the transcript are the codes themselves.
+bool PlainAscii(std::string_view codes) { return !services::AnyCodeOutside(codes, 32, 126); }
 
 class StreamHost final : public Host {
  public:
@@ -68,6 +73,12 @@ class StreamHost final : public Host {
   void beep() override {}
   bool consoleRedirected() const override { return true; }
   void transcribeText(std::string_view codes) override {
+    if (codes.size() <= kPieceCodes && PlainAscii(codes)) {  // the usual text: its bytes as they are
+      services::CopyCodes(out_.get() + outLength_, codes);
+      outLength_ += codes.size();
+      if (outLength_ >= kFlushSize) flush();
+      return;
+    }
     while (!codes.empty()) {
       const std::string_view piece = codes.substr(0, kPieceCodes);
       if (outLength_ + services::kLongestUtf8 * piece.size() + 1 > kOutCapacity) flush();
