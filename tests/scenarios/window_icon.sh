@@ -17,40 +17,16 @@ xprop -id "$window" -notype 32c _NET_WM_ICON >"$work/icon.txt" 2>&1 || fail "xpr
 
 # _NET_WM_ICON is the width, the height, then one ARGB cardinal per pixel, row by row.
 python3 - "$work/icon.txt" "$icon" <<'PYTHON' || fail "the window's icon is not the installed icon"
-import struct, sys, zlib
+import sys
+from PIL import Image
 text = open(sys.argv[1]).read()
 if "=" not in text:
     sys.exit("the window has no _NET_WM_ICON: " + text.strip())
 values = [int(v) for v in text.split("=", 1)[1].replace(",", " ").split()]
-data = open(sys.argv[2], "rb").read()
-position, idat = 8, b""
-while position < len(data):
-    length, kind = struct.unpack(">I4s", data[position:position + 8])
-    body = data[position + 8:position + 8 + length]
-    if kind == b"IHDR":
-        width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
-        assert depth == 8 and colour_type == 6, "not an 8-bit RGBA picture"
-    elif kind == b"IDAT":
-        idat += body
-    position += 12 + length
-raw, stride = zlib.decompress(idat), width * 4
-pixels, previous = [], bytearray(stride)
-for y in range(height):
-    kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a, b = line[i - 4] if i >= 4 else 0, previous[i]
-        c = previous[i - 4] if i >= 4 else 0
-        if kind == 1: line[i] = (line[i] + a) & 255
-        elif kind == 2: line[i] = (line[i] + b) & 255
-        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif kind == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    for x in range(width):
-        r, g, b_, alpha = line[4 * x:4 * x + 4]
-        pixels.append(alpha << 24 | r << 16 | g << 8 | b_)
-    previous = line
+picture = Image.open(sys.argv[2])
+assert picture.mode == "RGBA", "not an RGBA picture"
+width, height = picture.size
+pixels = [alpha << 24 | r << 16 | g << 8 | b for r, g, b, alpha in picture.getdata()]
 # Fully transparent pixels may carry any colour.
 def same(window_pixel, picture_pixel):
     return window_pixel == picture_pixel or (window_pixel >> 24 == 0 and picture_pixel >> 24 == 0)
