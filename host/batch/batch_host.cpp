@@ -30,18 +30,15 @@ class BatchHost final : public Host {
   void closeDisplay() override {}
   void present(const Picture&, bool) override {}
 
-  std::int64_t now() override { return time_; }
-  TimeOfDay timeOfDay() override {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::microseconds(time_));
-    return TimeOfDayAt(start_ + elapsed);
-  }
+  std::int64_t now() override { return clock_.now(); }
+  TimeOfDay timeOfDay() override { return clock_.timeOfDay(); }
 
   void pumpEvents(EventSink& sink) override {
     if (const int signalNumber = PendingEndSignal()) sink.quit(128 + signalNumber);
     if (atEveryPump_) atEveryPump_();
   }
   void waitUntil(std::int64_t deadline, EventSink& sink) override {
-    if (deadline > time_) time_ = deadline;
+    clock_.advanceTo(deadline);
     pumpEvents(sink);
   }
   bool keysOnDemand() const override { return true; }
@@ -63,8 +60,7 @@ class BatchHost final : public Host {
 
  private:
   std::function<void()> atEveryPump_;
-  std::int64_t time_ = 0;
-  const std::chrono::system_clock::time_point start_ = std::chrono::system_clock::now();
+  VirtualClock clock_;
 };
 
 }  // namespace

@@ -41,18 +41,14 @@ class StreamHost final : public Host {
   void closeDisplay() override { flush(); }
   void present(const Picture&, bool) override {}
 
-  std::int64_t now() override { return time_; }
-  // The real time at start plus the virtual time elapsed.
-  TimeOfDay timeOfDay() override {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::microseconds(time_));
-    return TimeOfDayAt(start_ + elapsed);
-  }
+  std::int64_t now() override { return clock_.now(); }
+  TimeOfDay timeOfDay() override { return clock_.timeOfDay(); }
 
   void pumpEvents(EventSink& sink) override {
     if (const int signalNumber = PendingEndSignal()) sink.quit(128 + signalNumber);
   }
   void waitUntil(std::int64_t deadline, EventSink& sink) override {
-    if (deadline > time_) time_ = deadline;
+    clock_.advanceTo(deadline);
     pumpEvents(sink);
   }
   bool keysOnDemand() const override { return true; }
@@ -189,8 +185,7 @@ class StreamHost final : public Host {
     }
   }
 
-  std::int64_t time_ = 0;
-  const std::chrono::system_clock::time_point start_ = std::chrono::system_clock::now();
+  VirtualClock clock_;
   unsigned char in_[limits::kStandardInputBufferSize];
   std::size_t inPosition_ = 0;
   std::size_t inLength_ = 0;
