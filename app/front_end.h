@@ -7,8 +7,13 @@ namespace app {
 
 // The program's body: the opening show, then menu passes until the program ends.
 void RunFrontEnd();
+// The same without the show: the generator seeded as the opening seeds it, the graphics
+// screen, then the menu.
+void RunFrontEndWithoutOpening();
 
 void OpeningAnimation();
+// The opening's first step: the generator seeded from the clock.
+void SeedGeneratorFromClock();
 void MainMenu();
 void BadChoiceScreen();
 // The first line of every screen: a run of double lines, the title and a second run, in

@@ -2,6 +2,8 @@
 // return-to-menu pause every screen ends with.
 #include "app/front_end.h"
 #include "coding/operations.h"
+#include "generated/version.h"
+#include "services/graphics.h"
 #include "services/input.h"
 #include "services/keyboard.h"
 #include "services/screen.h"
@@ -37,9 +39,15 @@ void RunFrontEnd() {
   for (;;) MainMenu();
 }
 
+void RunFrontEndWithoutOpening() {
+  SeedGeneratorFromClock();
+  SetGraphicsMode(12);
+  for (;;) MainMenu();
+}
+
 void MainMenu() {
   ClearScreen();
-  TitleBar(29, "Zovavere Coder V1.1b", 29);
+  TitleBar(29, version::kTitle, 29);
   SetColour(2);
   MenuEntry("1) Code any kind of text file to v1.1 code");
   MenuEntry("2) Decode a v1.1 .c11 file");
@@ -72,7 +80,7 @@ void MainMenu() {
 
 void BadChoiceScreen() {
   ClearScreen();
-  TitleBar(25, "Zovavere Coder V1.1b - ERROR", 25);
+  TitleBar(25, JoinText(version::kTitle, " - ERROR"), 25);
   SetColour(4);
   PrintLine("ERROR: Number must be from 1 to 5");
   PrintLine("");

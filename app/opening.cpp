@@ -25,8 +25,10 @@ double RandomBelow(int n) { return Floor(static_cast<double>(RandomValue()) * n)
 
 }  // namespace
 
+void SeedGeneratorFromClock() { SeedRandom(ClockSeconds()); }
+
 void OpeningAnimation() {
-  SeedRandom(ClockSeconds());
+  SeedGeneratorFromClock();
   SetGraphicsMode(12);
   PauseSeconds(1);
   opening::RandomCharacterScreen();

@@ -6,6 +6,7 @@
 
 #include "host/host.h"
 #include "services/graphics.h"
+#include "services/numbers.h"
 #include "services/platform.h"
 #include "services/screen.h"
 
@@ -36,6 +37,22 @@ void PrintLineOnAFullTextArea(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(PrintLineOnAFullTextArea);
+
+// The v1.1 coder's progress line, "Line n difference = d", on a full text area.
+void ProgressLineOnAFullTextArea(benchmark::State& state) {
+  NullHost host;
+  services::AttachPlatform(host);
+  services::SetGraphicsMode(12);
+  const std::string text(40, 'x');
+  for (int i = 0; i < 29; ++i) services::PrintLine(text);
+  services::number line = 1000000;
+  for (auto _ : state) {
+    services::PrintLinePieces({"Line ", services::PrintedNumber(line), " difference = ", services::PrintedNumber(57)});
+    line = line < 2000000 ? line + 1 : 1000000;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ProgressLineOnAFullTextArea);
 
 }  // namespace
 

@@ -26,12 +26,19 @@ std::optional<Text> OperationStart(const OperationTitle& operation) {
   SetColour(kMessageColour);
   if (SameText(enteredName, "")) {
     PrintLine("");
-    PrintLine("ERROR: No Filename!");
+    PrintLine(kNoFilename);
     PrintLine("");
     app::ReturnToMenuPause();
     return std::nullopt;
   }
   return enteredName;
+}
+
+void OperationScreen(const OperationTitle& operation, FileWork work) {
+  const std::optional<Text> enteredName = OperationStart(operation);
+  if (!enteredName) return;
+  work(*enteredName);
+  app::ReturnToMenuPause();
 }
 
 Text BaseName(std::string_view enteredName, const Where& where) {
@@ -58,7 +65,6 @@ void ReportOutputName(std::string_view words, std::string_view outputName) {
 
 void FinishOperation(int emptyLines) {
   for (int line = 0; line < emptyLines; ++line) PrintLine("");
-  app::ReturnToMenuPause();
 }
 
 }  // namespace coding

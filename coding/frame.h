@@ -1,5 +1,5 @@
 // The frame the four coding operations share: the screen up to the typed name, the names
-// derived from it, the two files and the closing lines before the return to the menu.
+// derived from it, the two files, the closing lines and the return to the menu.
 #pragma once
 
 #include <optional>
@@ -32,11 +32,30 @@ inline constexpr OperationTitle kDecodeV11Title{21, "Zovavere Coder V1.1 - DECOD
 inline constexpr OperationTitle kCodeV10Title{22, "Zovavere Coder V1.1 - CODING(.cod)", 22, "Enter file name"};
 inline constexpr OperationTitle kDecodeV10Title{21, "Zovavere Coder V1.1 - DECODING(.cod)", 21, "Enter file name"};
 
+// What an operation did with one entered name: it wrote the output it reported, or one of
+// its own checks refused the file (a run-time error ends the operation instead).
+struct FileResult {
+  bool written = false;
+  Text outputName;             // written: the name the operation reported
+  std::string_view refusal;    // refused: the first line of the operation's error message
+};
+inline FileResult Written(const Text& outputName) { return {true, outputName, {}}; }
+inline FileResult Refused(std::string_view message) { return {false, {}, message}; }
+
+// An operation on one entered name, from the first line after the name to the last before the
+// return-to-menu pause. The menu operation and the batch both run these.
+using FileWork = FileResult (*)(const Text& enteredName);
+
+inline constexpr std::string_view kNoFilename = "ERROR: No Filename!";
+
 // The start of every operation: clears the screen, draws the title bar in colour 14 and two
 // empty lines, asks for the name in colour 10 and leaves colour 2 set for the rest. An empty
 // name gets "ERROR: No Filename!" between two empty lines and the return-to-menu pause, and
 // the result is empty: the operation then simply returns.
 std::optional<Text> OperationStart(const OperationTitle& operation);
+
+// A whole menu operation: its start, the work on the entered name, the return-to-menu pause.
+void OperationScreen(const OperationTitle& operation, FileWork work);
 
 // The entered name less its last four characters, whatever they are (error 5 for a name of one
 // to three characters).
@@ -57,8 +76,7 @@ void CloseBothFiles(const Where& where = Where::current());
 // a line.
 void ReportOutputName(std::string_view words, std::string_view outputName);
 
-// The end of a successful run or of a failed check: that many empty lines, then the
-// return-to-menu pause.
+// The end of a successful run: that many empty lines (the return-to-menu pause follows).
 void FinishOperation(int emptyLines);
 
 }  // namespace coding

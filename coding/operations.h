@@ -2,11 +2,20 @@
 // output beside the input and ends with the return-to-menu pause.
 #pragma once
 
+#include "coding/frame.h"
+
 namespace coding {
 
 void CodeV11();
 void DecodeV11();
 void CodeV10();
 void DecodeV10();
+
+// The same operations on a name given rather than typed: everything between the prompt and
+// the return-to-menu pause, the screen lines included.
+FileResult CodeV11File(const Text& enteredName);
+FileResult DecodeV11File(const Text& enteredName);
+FileResult CodeV10File(const Text& enteredName);
+FileResult DecodeV10File(const Text& enteredName);
 
 }  // namespace coding

@@ -1,11 +1,9 @@
 // v1.0 code: every character of a line raised by one fixed offset into a .cod file
 // (menu choice 3), and taken down by it again into a .txt file (menu choice 4).
-#include "app/front_end.h"
 #include "coding/frame.h"
 #include "coding/operations.h"
 #include "services/files.h"
 #include "services/screen.h"
-#include "services/shifted_text.h"
 
 namespace coding {
 
@@ -16,67 +14,62 @@ namespace {
 // 128: every code of 0-127 can be coded, and no coded character is 0, 10, 13 or 26.
 constexpr int kV10Offset = 128;
 
+constexpr std::string_view kNotValidV10 = "ERROR: Not a valid v1.0 .cod file";
+
 bool PassesExtensionCheck(const Text& enteredName) {
   if (SameText(RightPart(enteredName, 3), "cod")) return true;
   PrintLine("");
-  PrintLine("ERROR: Not a valid v1.0 .cod file");
+  PrintLine(kNotValidV10);
   PrintText("       Extension is ");
   PrintText(RightPart(enteredName, 4));
   PrintLine(" ,should be .cod");
   PrintLine("");
-  app::ReturnToMenuPause();
   return false;
 }
 
 }  // namespace
 
-void CodeV10() {
-  const std::optional<Text> enteredName = OperationStart(kCodeV10Title);
-  if (!enteredName) return;
-  const Text outputName = OutputName(*enteredName, ".cod");
+void CodeV10() { OperationScreen(kCodeV10Title, CodeV10File); }
+
+void DecodeV10() { OperationScreen(kDecodeV10Title, DecodeV10File); }
+
+FileResult CodeV10File(const Text& enteredName) {
+  const Text outputName = OutputName(enteredName, ".cod");
   PrintLine("Opening file..");
-  OpenInput(*enteredName);
+  OpenInput(enteredName);
   OpenOutput(outputName);
   PrintLine("Done");
   PrintLine("Coding..");
 
-  Text outputLine;
-  while (!AtEnd(kInputFile)) {
-    const Text& line = ReadLine(kInputFile);
-    outputLine.clear();
-    AppendShifted(outputLine, line, kV10Offset);
-    WriteLine(kOutputFile, outputLine);
-  }
+  // Every line, each character raised by the offset: while file 1 is not at its end, its
+  // next line shifted is written to file 2.
+  CopyShiftedLines(kInputFile, kOutputFile, kV10Offset);
 
   CloseBothFiles();
   PrintLine("File coded");
   ReportOutputName("Your coded file is called: ", outputName);
   FinishOperation(1);
+  return Written(outputName);
 }
 
-void DecodeV10() {
-  const std::optional<Text> enteredName = OperationStart(kDecodeV10Title);
-  if (!enteredName) return;
-  if (!PassesExtensionCheck(*enteredName)) return;
-  const Text outputName = OutputName(*enteredName, ".txt");
+FileResult DecodeV10File(const Text& enteredName) {
+  if (!PassesExtensionCheck(enteredName)) return Refused(kNotValidV10);
+  const Text outputName = OutputName(enteredName, ".txt");
   PrintLine("Opening file..");
-  OpenInput(*enteredName);
+  OpenInput(enteredName);
   OpenOutput(outputName);
   PrintLine("Done");
   PrintLine("Decoding..");
 
-  Text outputLine;
-  while (!AtEnd(kInputFile)) {
-    const Text& line = ReadLine(kInputFile);
-    outputLine.clear();
-    AppendShifted(outputLine, line, -kV10Offset);
-    WriteLine(kOutputFile, outputLine);
-  }
+  // Every line, each character lowered by the offset: while file 1 is not at its end, its
+  // next line shifted is written to file 2.
+  CopyShiftedLines(kInputFile, kOutputFile, -kV10Offset);
 
   CloseBothFiles();
   PrintLine("File decoded");
   ReportOutputName("Your decoded file is called: ", outputName);
   FinishOperation(1);
+  return Written(outputName);
 }
 
 }  // namespace coding

@@ -77,35 +77,31 @@ number DifferenceFor(const Text& line) {
 
 }  // namespace
 
-void CodeV11() {
-  const std::optional<Text> enteredName = OperationStart(kCodeV11Title);
-  if (!enteredName) return;
+void CodeV11() { OperationScreen(kCodeV11Title, CodeV11File); }
+
+FileResult CodeV11File(const Text& enteredName) {
   PrintLine("Determining names..");
-  const Text outputName = OutputName(*enteredName, ".c11");
-  const Text extensionLine = RightPart(*enteredName, kExtensionLineLength);
+  const Text outputName = OutputName(enteredName, ".c11");
+  const Text extensionLine = RightPart(enteredName, kExtensionLineLength);
   PrintLine("Done");
   PrintLine("Opening files..");
-  OpenInput(*enteredName);
+  OpenInput(enteredName);
   OpenOutput(outputName);
   PrintLine("Done");
   WriteLine(kOutputFile, extensionLine);
   PrintLine("Coding..");
 
   number lineNumber = 0;
-  Text outputLine;
   while (!AtEnd(kInputFile)) {
     lineNumber = StoreNumber(lineNumber + 1.0);
     const Text& line = ReadLine(kInputFile);
     const number difference = DifferenceFor(line);
-    outputLine.clear();
-    AppendShifted(outputLine, line, RoundToInteger(difference));
-    PrintText("Line ");
-    PrintNumber(lineNumber);
-    PrintText(" difference = ");
-    PrintNumberLine(difference);
+    PrintLinePieces({"Line ", PrintedNumber(lineNumber), " difference = ", PrintedNumber(difference)});
     KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines
     WriteLine(kOutputFile, NumberText(StoreNumber(static_cast<double>(TextLength(line)) * difference)));
-    WriteLine(kOutputFile, outputLine);
+    // The difference keeps every character within 0-255 (DifferenceFor), so the coded line
+    // cannot fail: it is built straight in the file's buffer.
+    WriteShiftedLine(kOutputFile, line, RoundToInteger(difference));
   }
 
   PrintLine("Done");
@@ -115,6 +111,7 @@ void CodeV11() {
   PrintLine("File coded");
   ReportOutputName("Your coded file is called ", outputName);
   FinishOperation(1);
+  return Written(outputName);
 }
 
 }  // namespace coding

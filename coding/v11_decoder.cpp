@@ -2,14 +2,12 @@
 // difference its count line and its length give, into a file named by the extension line.
 #include <cmath>
 
-#include "app/front_end.h"
 #include "coding/frame.h"
 #include "coding/operations.h"
 #include "services/files.h"
 #include "services/graphics.h"
 #include "services/numbers.h"
 #include "services/screen.h"
-#include "services/shifted_text.h"
 
 namespace coding {
 
@@ -17,7 +15,7 @@ using namespace services;
 
 namespace {
 
-bool StartsWithDot(const Text& line) { return SameText(LeftPart(line, 1), "."); }
+bool StartsWithDot(std::string_view line) { return !line.empty() && line[0] == '.'; }
 
 // An extension line starts with a dot. It names the output beside the input, so it must not
 // hold anything that would lead elsewhere: a directory separator or a drive.
@@ -29,40 +27,45 @@ bool ValidExtensionLine(const Text& line) {
 // next coding in the same file (a count line starts with a blank or a minus sign).
 bool StartsNextCoding(const Text& line) { return StartsWithDot(line); }
 
-// Every character lowered by the difference: code - difference rounded to a number, then to the
-// nearest whole number, then CharFromCode. A whole difference of moderate size (every one the
-// coder writes) leaves each value exact and whole and within 16 bits, so the line is shifted at
-// once with the same result and the same error 5.
+// Writes the coded line with every character lowered by the difference: code - difference
+// rounded to a number, then to the nearest whole number, then CharFromCode. A whole difference
+// of moderate size (every one the coder writes) leaves each value exact and whole and within
+// 16 bits, so the line is shifted at once, in the file's buffer, with the same result and the
+// same error 5.
 constexpr double kLargestWholeShift = 32000;
 
-void AppendDecoded(Text& outputLine, const Text& codedLine, double difference) {
-  if (difference == Floor(difference) && std::fabs(difference) <= kLargestWholeShift) {
-    AppendShifted(outputLine, codedLine, -static_cast<int>(difference));
+void WriteDecoded(const Text& codedLine, double difference) {
+  if (std::fabs(difference) <= kLargestWholeShift && static_cast<int>(difference) == difference) {
+    WriteShiftedLine(kOutputFile, codedLine, -static_cast<int>(difference));
     return;
   }
+  Text outputLine;
   for (int i = 1; i <= TextLength(codedLine); ++i) {
     const number value = StoreNumber(CharCodeAt(codedLine, i) - difference);
     AppendText(outputLine, CharFromCode(RoundToInteger(value)));
   }
+  WriteLine(kOutputFile, outputLine);
 }
 
+constexpr std::string_view kNotValidV11 = "ERROR: Not a valid v1.1 .c11 file";
+
 // The refusal of a file whose extension line fails the check; what was decoded before stays.
-void RefuseFile() {
-  PrintLine("ERROR: Not a valid v1.1 .c11 file");
+FileResult RefuseFile() {
+  PrintLine(kNotValidV11);
   PrintLine("");
   CloseBothFiles();  // file 2 is not open yet for the first extension line: closing it does nothing
-  app::ReturnToMenuPause();
+  return Refused(kNotValidV11);
 }
 
 }  // namespace
 
-void DecodeV11() {
-  const std::optional<Text> enteredName = OperationStart(kDecodeV11Title);
-  if (!enteredName) return;
-  const Text baseName = BaseName(*enteredName);
+void DecodeV11() { OperationScreen(kDecodeV11Title, DecodeV11File); }
+
+FileResult DecodeV11File(const Text& enteredName) {
+  const Text baseName = BaseName(enteredName);
   PrintLine("");
   PrintLine("Opening files..");
-  OpenInput(*enteredName);
+  OpenInput(enteredName);
   Text extensionLine = ReadLine(kInputFile);
   if (!ValidExtensionLine(extensionLine)) return RefuseFile();
   Text outputName = JoinText(baseName, extensionLine);
@@ -71,7 +74,6 @@ void DecodeV11() {
   PrintLine("Decoding..");
 
   Text countLine;
-  Text outputLine;
   while (!AtEnd(kInputFile)) {
     countLine = ReadLine(kInputFile);
     if (StartsNextCoding(countLine)) {
@@ -83,12 +85,9 @@ void DecodeV11() {
       continue;
     }
     const Text& codedLine = ReadLine(kInputFile);
-    outputLine.clear();
-    if (TextLength(codedLine) > 0) {
-      const double difference = TextToNumber(countLine) / TextLength(codedLine);
-      AppendDecoded(outputLine, codedLine, difference);
-    }
-    WriteLine(kOutputFile, outputLine);
+    double difference = 0;  // an empty coded line gives an empty line, without a division
+    if (TextLength(codedLine) > 0) difference = TextToNumber(countLine) / TextLength(codedLine);
+    WriteDecoded(codedLine, difference);
   }
 
   PrintLine("File decoded");
@@ -98,6 +97,7 @@ void DecodeV11() {
   ReportOutputName("Your coded file is called ", outputName);
   PauseSeconds(1);
   FinishOperation(2);
+  return Written(outputName);
 }
 
 }  // namespace coding

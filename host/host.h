@@ -35,6 +35,9 @@ class Picture {
   virtual Cell cell(int row, int column) const = 0;
   // Changes whenever any pixel may have changed.
   virtual std::uint64_t version() const = 0;
+  // Changes whenever a pixel of the text row 1-30 (16 pixel rows) may have changed: a host
+  // that keeps the last picture shown converts only the rows whose version moved.
+  virtual std::uint64_t rowVersion(int row) const = 0;
 };
 
 // Where a host delivers what happens on its platform, while it pumps its events.

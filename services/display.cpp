@@ -9,6 +9,7 @@
 
 #include "services/glyphs.h"
 #include "services/limits.h"
+#include "services/text.h"
 
 namespace services::display {
 namespace {
@@ -25,6 +26,7 @@ struct Band {
   bool pending[limits::kColumns];  // the cell's glyph is not drawn into the pixels yet
   bool anyPending;
   bool blackPending;  // the pixels are to be cleared before the pending glyphs are drawn
+  std::uint64_t stamp;  // the picture's version when the band last changed
 };
 
 // Each glyph row byte spread into 8 bytes of 0x00 or 0x01, so a row is one 64-bit multiply.
@@ -81,13 +83,19 @@ class Framebuffer final : public host::Picture {
   Framebuffer() { clear(); }
 
   void clear() {
-    for (Band& b : bands_) Blank(b);
-    for (int row = 1; row <= limits::kRows; ++row) rows_[row] = &bands_[row - 1];
-    ++version_;
+    for (Band& b : bands_) {
+      Blank(b);
+      touch(b);
+    }
+    top_ = 0;
   }
 
   // The band of row 1-30, as it stands (its pixels may be behind).
-  Band& band(int row) const { return *rows_[row]; }
+  Band& band(int row) const {
+    if (row == limits::kRows) return bands_[kRingBands];
+    const int index = top_ + row - 1;
+    return bands_[index < kRingBands ? index : index - kRingBands];
+  }
   // The band of row 1-30 with its pixels up to date.
   Band& settled(int row) const {
     Band& b = band(row);
@@ -97,14 +105,18 @@ class Framebuffer final : public host::Picture {
 
   // The band of row 1 becomes row 29's, blank; the others move up one row. No pixel moves.
   void scroll() {
-    Band* leaving = rows_[1];
-    Blank(*leaving);
-    for (int row = 1; row < kRingBands; ++row) rows_[row] = rows_[row + 1];
-    rows_[kRingBands] = leaving;
-    ++version_;
+    Band& leaving = band(1);
+    top_ = top_ + 1 < kRingBands ? top_ + 1 : 0;
+    Blank(leaving);
+    touch(leaving);
   }
 
-  void touch() { ++version_; }
+  // Every change to a band goes with a new stamp from one counter, so a row's stamp changes
+  // both when its band changes and when another band moves into the row.
+  void touch(Band& b) {
+    ++version_;
+    b.stamp = version_;
+  }
 
   const std::uint8_t* pixelRow(int y) const override {
     return settled(y / kBandHeight + 1).pixels[y % kBandHeight];
@@ -136,10 +148,11 @@ class Framebuffer final : public host::Picture {
   }
 
   std::uint64_t version() const override { return version_; }
+  std::uint64_t rowVersion(int row) const override { return band(row).stamp; }
 
  private:
-  mutable Band bands_[kBands];
-  Band* rows_[limits::kRows + 1] = {};  // the band of each row 1-30, in ring order for 1-29
+  mutable Band bands_[kBands];  // the ring of rows 1-29, then row 30
+  int top_ = 0;                 // the ring band that is row 1
   std::uint64_t version_ = 0;
 };
 
@@ -157,17 +170,17 @@ void DrawGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
   b.colours[column - 1] = colour;
   b.pending[column - 1] = true;
   b.anyPending = true;
-  Screen().touch();
+  Screen().touch(b);
 }
 
 void DrawGlyphs(int row, int column, std::string_view codes, std::uint8_t colour) {
   Band& b = Screen().band(row);
   const std::size_t first = static_cast<std::size_t>(column - 1);
-  std::memcpy(b.codes + first, codes.data(), codes.size());
-  std::memset(b.colours + first, colour, codes.size());
-  std::memset(b.pending + first, true, codes.size());
+  CopyCodes(reinterpret_cast<char*>(b.codes + first), codes);
+  FillCodes(b.colours + first, colour, codes.size());
+  FillCodes(b.pending + first, true, codes.size());
   b.anyPending = true;
-  Screen().touch();
+  Screen().touch(b);
 }
 
 void XorGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
@@ -180,7 +193,7 @@ void XorGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
     pixels ^= mask;
     std::memcpy(&b.pixels[y][left], &pixels, sizeof pixels);
   }
-  Screen().touch();
+  Screen().touch(b);
 }
 
 void ScrollTextArea() { Screen().scroll(); }
@@ -194,8 +207,8 @@ void FillRectangle(int left, int top, int right, int bottom, std::uint8_t colour
   for (int y = top; y <= bottom; ++y) {
     Band& b = Screen().settled(y / kBandHeight + 1);
     std::memset(&b.pixels[y % kBandHeight][left], colour, static_cast<std::size_t>(right - left + 1));
+    Screen().touch(b);
   }
-  Screen().touch();
 }
 
 std::uint8_t PixelAt(int x, int y) { return Screen().pixelRow(y)[x]; }

@@ -17,6 +17,7 @@
 
 #include "services/file_names.h"
 #include "services/keyboard.h"
+#include "services/shifted_text.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -237,10 +238,14 @@ inline unsigned SpecialMask(const char* from) {
 #endif
 
 // The first of the bytes 0, 10, 13 and 26 in [from, to), or `to`. Ordinary text is scanned
-// sixteen bytes at a time where the processor allows it, in groups of four, so that a line of
-// up to 64 characters is found without a loop whose length depends on it.
+// sixteen bytes at a time where the processor allows it, then in groups of four, so that a
+// line of up to 80 characters is found without a loop whose length depends on it.
 inline const char* FindSpecialByte(const char* from, const char* to) {
 #if defined(__SSE2__)
+  if (to - from >= 16) {  // a short line (a count line) ends within the first sixteen
+    if (const unsigned mask = SpecialMask(from); mask != 0) return from + __builtin_ctz(mask);
+    from += 16;
+  }
   while (to - from >= 64) {
     const std::uint64_t mask = SpecialMask(from) | std::uint64_t{SpecialMask(from + 16)} << 16 |
                                std::uint64_t{SpecialMask(from + 32)} << 32 | std::uint64_t{SpecialMask(from + 48)} << 48;
@@ -255,6 +260,46 @@ inline const char* FindSpecialByte(const char* from, const char* to) {
   while (from < to && !kSpecialBytes[static_cast<unsigned char>(*from)]) ++from;
   return from;
 }
+
+#if defined(__SSE2__)
+// Shifts the whole ordinary lines at the start of [from, from + count) into `to`: lines whose
+// codes all stay within 0-255 when shifted, with none of 0, 10, 13 and 26 but the CR LF that
+// ends each one, and clearly shorter than the longest text. Sixty-four bytes at a time, the
+// CR LF kept; returns the bytes of the lines done, 0 when the first is not such a line.
+std::size_t ShiftOrdinaryLines(char* to, const char* from, std::size_t count, int shift) {
+  const __m128i steps = _mm_set1_epi8(static_cast<char>(shift));
+  const __m128i lows = _mm_set1_epi8(static_cast<char>(std::max(0, -shift)));
+  const __m128i highs = _mm_set1_epi8(static_cast<char>(std::min(255, 255 - shift)));
+  struct Masks {
+    std::uint64_t cr = 0, lf = 0, fine = 0;  // fine: a code within the range, or a CR or LF, and not 0 or 26
+  };
+  auto block = [&](std::size_t at, int lane, Masks& masks) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    const __m128i crs = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(13));
+    const __m128i lfs = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(10));
+    const __m128i lineEnds = _mm_or_si128(crs, lfs);
+    const __m128i inside = _mm_cmpeq_epi8(_mm_or_si128(_mm_subs_epu8(bytes, highs), _mm_subs_epu8(lows, bytes)),
+                                          _mm_setzero_si128());
+    const __m128i bad = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kEndMark)));
+    const int shiftBy = 16 * lane;
+    masks.cr |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(crs))} << shiftBy;
+    masks.lf |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(lfs))} << shiftBy;
+    masks.fine |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(bad, _mm_or_si128(inside, lineEnds))))}
+                  << shiftBy;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_add_epi8(bytes, _mm_andnot_si128(lineEnds, steps)));
+  };
+  std::size_t lineStart = 0;               // of the line not yet known to end
+  std::uint64_t carriageReturnBefore = 0;  // the bytes before ended with a CR
+  for (std::size_t i = 0; i + 64 <= count && i + 64 - lineStart <= limits::kMaxTextLength; i += 64) {
+    Masks masks;
+    for (int lane = 0; lane < 4; ++lane) block(i + 16 * static_cast<std::size_t>(lane), lane, masks);
+    if (~masks.fine != 0 || masks.lf != (masks.cr << 1 | carriageReturnBefore)) break;  // every LF right after a CR
+    if (masks.lf != 0) lineStart = i + 64 - static_cast<std::size_t>(__builtin_clzll(masks.lf));  // after the last LF
+    carriageReturnBefore = masks.cr >> 63;
+  }
+  return lineStart;
+}
+#endif
 
 [[gnu::always_inline]] inline void AddToLine(Text& line, const char* bytes, std::size_t count, const Where& where) {
   if (line.size() + count > static_cast<std::size_t>(limits::kMaxTextLength)) RaiseRuntimeError(5, where);
@@ -410,25 +455,84 @@ bool AtEnd(int fileNumber, const Where& where) {
   return !DataRemains(*file, where);
 }
 
-void WriteLine(int fileNumber, std::string_view text, const Where& where) {
+namespace {
+
+// The file open for appending under the number (errors 52 and 54), after the host was heard if
+// a buffer went out since it last was: between units, so that an end never leaves a fragment.
+OpenFileRecord& OutputFile(int fileNumber, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr) RaiseRuntimeError(52, where);
   if (file->mode != ForAppending) RaiseRuntimeError(54, where);
-  if (file->flushedSinceLook && !file->midUnit) {  // between units, so that an end never leaves a fragment
+  if (file->flushedSinceLook && !file->midUnit) {
     file->flushedSinceLook = false;
     keyboard::PumpEvents();
   }
-  if (file->fill + text.size() + 2 <= kBufferSize) {  // the usual case: the line fits the buffer
-    char* const end = std::copy(text.begin(), text.end(), file->buffer.get() + file->fill);
-    end[0] = '\r';
-    end[1] = '\n';
-    file->fill += text.size() + 2;
-  } else {
-    Put(fileNumber, *file, text.data(), text.size(), where);
-    Put(fileNumber, *file, "\r\n", 2, where);
+  return *file;
+}
+
+// A whole line was given to the buffer: the unit it ends, if it ends one, is noted.
+void NoteLineWritten(OpenFileRecord& file) {
+  file.midUnit = std::exchange(file.keepWithNext, false);
+  if (!file.midUnit) file.unitEnd = file.bufferStart + static_cast<off_t>(file.fill);
+}
+
+// A line of `length` bytes is in the buffer from its fill on: its line end goes after it.
+void EndLineInBuffer(OpenFileRecord& file, std::size_t length) {
+  char* const end = file.buffer.get() + file.fill + length;
+  end[0] = '\r';
+  end[1] = '\n';
+  file.fill += length + 2;
+  NoteLineWritten(file);
+}
+
+}  // namespace
+
+void WriteLine(int fileNumber, std::string_view text, const Where& where) {
+  OpenFileRecord& file = OutputFile(fileNumber, where);
+  if (file.fill + text.size() + 2 <= kBufferSize) {  // the usual case: the line fits the buffer
+    CopyCodes(file.buffer.get() + file.fill, text);
+    EndLineInBuffer(file, text.size());
+    return;
   }
-  file->midUnit = std::exchange(file->keepWithNext, false);
-  if (!file->midUnit) file->unitEnd = file->bufferStart + static_cast<off_t>(file->fill);
+  Put(fileNumber, file, text.data(), text.size(), where);
+  Put(fileNumber, file, "\r\n", 2, where);
+  NoteLineWritten(file);
+}
+
+void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Where& where) {
+  // The usual line is shifted straight into the buffer, behind its fill, so that nothing of it
+  // is written when a code fails; any other goes through a text.
+  OpenFileRecord* const file = FileUnder(fileNumber);
+  if (file == nullptr || file->mode != ForAppending || file->fill + line.size() + 2 > kBufferSize) {
+    Text shifted;
+    AppendShifted(shifted, line, shift, where);
+    return WriteLine(fileNumber, shifted, where);
+  }
+  if (!ShiftCodes(file->buffer.get() + file->fill, line, shift)) RaiseRuntimeError(5, where);
+  EndLineInBuffer(OutputFile(fileNumber, where), line.size());
+}
+
+void CopyShiftedLines(int from, int to, int shift, const Where& where) {
+  while (!AtEnd(from, where)) {
+#if defined(__SSE2__)
+    // Whole runs of ordinary lines go from buffer to buffer at once; any other line, and the
+    // lines where a buffer ends, the usual way.
+    OpenFileRecord& in = *FileUnder(from);
+    OpenFileRecord* const out = FileUnder(to);
+    if (out != nullptr && out->mode == ForAppending && !out->flushedSinceLook && !out->keepWithNext && shift >= -255 &&
+        shift <= 255) {
+      const std::size_t done = ShiftOrdinaryLines(out->buffer.get() + out->fill, in.buffer.get() + in.position,
+                                                  std::min(in.fill - in.position, kBufferSize - out->fill), shift);
+      if (done > 0) {
+        in.position += done;
+        out->fill += done;
+        NoteLineWritten(*out);  // each line a unit of its own
+        continue;
+      }
+    }
+#endif
+    WriteShiftedLine(to, ReadLine(from, where), shift, where);
+  }
 }
 
 void KeepWithNextLine(int fileNumber, const Where& where) {
@@ -455,6 +559,15 @@ int CloseAllFiles() {
     }
   }
   return firstError;
+}
+
+ReadProgress ReadProgressOf(int fileNumber) {
+  const OpenFileRecord* const file = FileUnder(fileNumber);
+  if (file == nullptr || file->mode != ForReading) return {};
+  struct stat status {};
+  const off_t position = ::lseek(file->descriptor, 0, SEEK_CUR);
+  if (position < 0 || fstat(file->descriptor, &status) != 0) return {};
+  return {position, S_ISREG(status.st_mode) ? status.st_size : 0};
 }
 
 }  // namespace services

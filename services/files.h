@@ -8,6 +8,8 @@
 // the buffer are lost with the disk; what stays in the file is never a fragment.
 #pragma once
 
+#include <cstdint>
+
 #include "services/runtime_error.h"
 #include "services/text.h"
 
@@ -23,6 +25,12 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
 const Text& ReadLine(int fileNumber, const Where& where = Where::current());
 bool AtEnd(int fileNumber, const Where& where = Where::current());
 void WriteLine(int fileNumber, std::string_view text, const Where& where = Where::current());
+// WriteLine of the line with every code raised by `shift` (lowered when it is negative), built
+// in the file's buffer: error 5, and nothing written, when a code leaves 0-255.
+void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Where& where = Where::current());
+// Until file `from` is at its end, WriteShiftedLine(to, ReadLine(from), shift), with the same
+// bytes and the same errors at the same line; whole buffers of ordinary lines at a time.
+void CopyShiftedLines(int from, int to, int shift, const Where& where = Where::current());
 // The next line written to the file and the line after it are one unit (a v1.1 count line
 // and its coded line).
 void KeepWithNextLine(int fileNumber, const Where& where = Where::current());
@@ -31,5 +39,13 @@ void CloseFile(int fileNumber, const Where& where = Where::current());
 // Closes every open file with its output written (every end of the program). Never raises;
 // returns the number of the first error met (0 when all went well).
 int CloseAllFiles();
+
+// How far a file open for reading has been read, for a progress display: the bytes taken from
+// the host so far and the file's size. Both 0 when it is not open for reading; never raises.
+struct ReadProgress {
+  std::int64_t bytesRead = 0;
+  std::int64_t size = 0;
+};
+ReadProgress ReadProgressOf(int fileNumber);
 
 }  // namespace services

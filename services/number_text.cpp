@@ -1,9 +1,12 @@
 // The text of a number: a sign place, at most seven significant digits rounded from the exact
 // decimal expansion (halves away from zero), in plain or exponent notation.
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,92 +71,131 @@ Expansion ExactExpansion(float magnitude) {
   return expansion;
 }
 
-// Keeps seven significant digits, adding one when the eighth is 5 or more, and drops trailing
-// zeros: afterwards value = digits × 10^power with 1 to 7 digits, the last not 0.
-void RoundToSignificantDigits(Expansion& expansion) {
-  std::string& digits = expansion.digits;
-  if (static_cast<int>(digits.size()) > kSignificantDigits) {
-    const bool roundUp = digits[kSignificantDigits] >= '5';
-    expansion.power += static_cast<int>(digits.size()) - kSignificantDigits;
-    digits.resize(kSignificantDigits);
-    if (roundUp) {
-      int i = kSignificantDigits - 1;
-      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-      if (i >= 0) {
-        ++digits[i];
-      } else {
-        digits.assign(1, '1');  // 9999999 + 1: one digit, seven places higher
-        expansion.power += kSignificantDigits;
-      }
+// At most seven significant digits, the last not 0: value = digits × 10^power.
+struct Rounded {
+  char digits[kSignificantDigits];
+  int count = 0;
+  int power = 0;
+};
+
+// Keeps seven significant digits of `digits` × 10^power, adding one when the eighth is 5 or
+// more, and drops trailing zeros.
+Rounded RoundToSignificantDigits(std::string_view digits, int power) {
+  Rounded rounded;
+  rounded.count = std::min(static_cast<int>(digits.size()), kSignificantDigits);
+  rounded.power = power + static_cast<int>(digits.size()) - rounded.count;
+  std::memcpy(rounded.digits, digits.data(), static_cast<std::size_t>(rounded.count));
+  if (static_cast<int>(digits.size()) > kSignificantDigits && digits[kSignificantDigits] >= '5') {
+    int i = kSignificantDigits - 1;
+    while (i >= 0 && rounded.digits[i] == '9') rounded.digits[i--] = '0';
+    if (i >= 0) {
+      ++rounded.digits[i];
+    } else {
+      rounded.digits[0] = '1';  // 9999999 + 1: one digit, seven places higher
+      rounded.count = 1;
+      rounded.power += kSignificantDigits;
     }
   }
-  while (digits.size() > 1 && digits.back() == '0') {
-    digits.pop_back();
-    ++expansion.power;
+  while (rounded.count > 1 && rounded.digits[rounded.count - 1] == '0') {
+    --rounded.count;
+    ++rounded.power;
   }
+  return rounded;
 }
 
-Text PlainNotation(const Expansion& expansion) {
-  const std::string& digits = expansion.digits;
-  const int n = static_cast<int>(digits.size());
-  const int whole = n + expansion.power;  // digits before the point
-  Text text;
+char* PlainNotation(const Rounded& rounded, char* out) {
+  const int n = rounded.count;
+  const int whole = n + rounded.power;  // digits before the point
   if (whole <= 0) {
-    text.append(1, '.').append(static_cast<std::size_t>(-whole), '0').append(digits);
-  } else if (whole >= n) {
-    text.append(digits).append(static_cast<std::size_t>(whole - n), '0');
-  } else {
-    text.append(digits, 0, static_cast<std::size_t>(whole)).append(1, '.').append(digits, static_cast<std::size_t>(whole));
+    *out++ = '.';
+    out = std::fill_n(out, -whole, '0');
+    return std::copy_n(rounded.digits, n, out);
   }
-  return text;
+  if (whole >= n) return std::fill_n(std::copy_n(rounded.digits, n, out), whole - n, '0');
+  out = std::copy_n(rounded.digits, whole, out);
+  *out++ = '.';
+  return std::copy_n(rounded.digits + whole, n - whole, out);
 }
 
-Text ExponentNotation(const Expansion& expansion) {
-  const std::string& digits = expansion.digits;
-  const int decimalExponent = static_cast<int>(digits.size()) + expansion.power - 1;
-  Text text(1, digits[0]);
-  if (digits.size() > 1) text.append(1, '.').append(digits, 1);
-  text += decimalExponent < 0 ? "E-" : "E+";
+char* ExponentNotation(const Rounded& rounded, char* out) {
+  const int decimalExponent = rounded.count + rounded.power - 1;
+  *out++ = rounded.digits[0];
+  if (rounded.count > 1) {
+    *out++ = '.';
+    out = std::copy_n(rounded.digits + 1, rounded.count - 1, out);
+  }
+  *out++ = 'E';
+  *out++ = decimalExponent < 0 ? '-' : '+';
   const int magnitude = std::abs(decimalExponent);
-  text += static_cast<char>('0' + magnitude / 10);
-  text += static_cast<char>('0' + magnitude % 10);
-  return text;
+  *out++ = static_cast<char>('0' + magnitude / 10);
+  *out++ = static_cast<char>('0' + magnitude % 10);
+  return out;
+}
+
+// "00" to "99".
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The text of a magnitude that is not a whole number below 10^7, at `out`; returns its end.
+[[gnu::noinline]] char* WriteOtherMagnitude(float magnitude, char* out) {
+  if (magnitude == std::floor(magnitude) && magnitude < 0x1p64f) {
+    // Whole numbers from 10^7 on (the line numbers of a long file): the digits of the integer
+    // are the exact expansion.
+    char digits[20];
+    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(magnitude));
+    const std::string_view wholeDigits(digits, static_cast<std::size_t>(written.ptr - digits));
+    return ExponentNotation(RoundToSignificantDigits(wholeDigits, 0), out);
+  }
+  const Expansion expansion = ExactExpansion(magnitude);
+  const Rounded rounded = RoundToSignificantDigits(expansion.digits, expansion.power);
+  const bool plain = rounded.power >= kSmallestPlainPower && rounded.count + rounded.power <= kPlainLimit;
+  return plain ? PlainNotation(rounded, out) : ExponentNotation(rounded, out);
+}
+
+// Writes the number's text at `out`; returns its end.
+char* WriteNumberText(number x, char* out) {
+  assert(std::isfinite(x) && "a stored number is always finite");
+  *out++ = x < 0 ? '-' : ' ';
+  const float magnitude = std::fabs(x);
+  const auto whole = static_cast<std::uint32_t>(std::min(magnitude, 1e7f));
+  if (magnitude >= 1e7f || static_cast<float>(whole) != magnitude) return WriteOtherMagnitude(magnitude, out);
+  // The usual whole number, written as it is (zero as the digit 0), two digits at a time from
+  // the last.
+  const int digits = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) + (whole >= 100000) +
+                     (whole >= 1000000);
+  char* const end = out + digits;
+  char* at = end;
+  std::uint32_t rest = whole;
+  while (rest >= 10) {
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[2 * (rest % 100)], 2);
+    rest /= 100;
+  }
+  if (at != out) *out = static_cast<char>('0' + rest);
+  return end;
 }
 
 }  // namespace
 
 Text NumberText(number x) {
-  assert(std::isfinite(x) && "a stored number is always finite");
-  const char sign = x < 0 ? '-' : ' ';
-  const float magnitude = std::fabs(x);
-  // Whole numbers below 10^7, the counts and line numbers, need no rounding and no exponent
-  // (zero among them: its text is a blank and the digit 0).
-  if (magnitude < 1e7f && magnitude == std::floor(magnitude)) {
-    char text[8] = {sign};
-    const auto written = std::to_chars(text + 1, text + sizeof text, static_cast<std::int32_t>(magnitude));
-    return Text(text, written.ptr);
-  }
-  const Text text(1, sign);
-  Expansion expansion = ExactExpansion(magnitude);
-  RoundToSignificantDigits(expansion);
-  const int n = static_cast<int>(expansion.digits.size());
-  const bool plain = expansion.power >= kSmallestPlainPower && n + expansion.power <= kPlainLimit;
-  return text + (plain ? PlainNotation(expansion) : ExponentNotation(expansion));
+  char text[kLongestNumberText];
+  return Text(text, WriteNumberText(x, text));
 }
 
-namespace {
-
-// The number's text with its trailing blank, printed as one text.
-Text PrintedText(number x) {
-  Text text = NumberText(x);
-  text += ' ';
-  return text;
+PrintedNumber::PrintedNumber(number x) {
+  char* const end = WriteNumberText(x, text_);
+  *end = ' ';
+  length_ = static_cast<std::size_t>(end + 1 - text_);
 }
 
-}  // namespace
+void PrintNumber(number x) { PrintText(PrintedNumber(x)); }
 
-void PrintNumber(number x) { PrintText(PrintedText(x)); }
-
-void PrintNumberLine(number x) { PrintLine(PrintedText(x)); }
+void PrintNumberLine(number x) { PrintLine(PrintedNumber(x)); }
 
 }  // namespace services

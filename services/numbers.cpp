@@ -43,13 +43,8 @@ int RoundToInteger(double x, const Where& where) {
   return static_cast<int>(rounded);
 }
 
-number StoreNumber(double x, const Where& where) {
-  // From 2^128 - 2^103 on, a value rounds beyond the largest single-precision value (and the
-  // comparison also refuses an infinite or undefined intermediate).
-  constexpr double kOverflowThreshold = 0x1.ffffffp+127;
-  if (!(std::fabs(x) < kOverflowThreshold)) RaiseRuntimeError(6, where);
-  return static_cast<number>(x);
-}
+
+void RaiseOverflow(Where where) { RaiseRuntimeError(6, where); }
 
 namespace numbers {
 std::uint32_t GeneratorState() { return generatorState; }

@@ -22,15 +22,36 @@ number RandomValue();
 void SeedRandom(double seed);
 // Seconds since midnight, to hundredths, as the nearest single-precision value.
 number ClockSeconds();
+// Error 6, out of line: the place travels by value, so the callers keep nothing in memory for
+// the rare failure.
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseOverflow(Where where);
 // Rounds toward minus infinity.
 inline double Floor(double x) { return std::floor(x); }
 // The nearest whole number, a half to the even one; error 6 outside -32768 to 32767.
 int RoundToInteger(double x, const Where& where = Where::current());
 // A value stored into a `number`: rounded to single precision; error 6 beyond its range.
-number StoreNumber(double x, const Where& where = Where::current());
+inline number StoreNumber(double x, Where where = Where::current()) {
+  // From 2^128 - 2^103 on, a value rounds beyond the largest single-precision value (and the
+  // comparison also refuses an infinite or undefined intermediate).
+  constexpr double kOverflowThreshold = 0x1.ffffffp+127;
+  if (!(std::fabs(x) < kOverflowThreshold)) [[unlikely]] RaiseOverflow(where);
+  return static_cast<number>(x);
+}
 
 // A blank (or "-"), then seven significant digits at most, plain or in exponent notation.
 Text NumberText(number x);
+// The longest number text: a sign, seven digits, a point and an exponent ("-1.234567E+38").
+inline constexpr std::size_t kLongestNumberText = 13;
+// The text PrintNumber prints (the number's text and one blank), held in place.
+class PrintedNumber {
+ public:
+  explicit PrintedNumber(number x);
+  operator std::string_view() const { return {text_, length_}; }
+
+ private:
+  char text_[kLongestNumberText + 1];
+  std::size_t length_;
+};
 // The number's text and one blank, printed as one text (the row-fit rule applies to both).
 void PrintNumber(number x);
 // As PrintNumber, then a line end.

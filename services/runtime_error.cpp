@@ -99,6 +99,8 @@ int FinishProgram(const ProgramEnd& end) {
     case EndReason::hostQuit:
       return end.exitStatus;
     case EndReason::normal:
+      if (end.exitStatus != 0) return end.exitStatus;
+      break;
     case EndReason::breakKey:
       break;
   }
@@ -142,7 +144,7 @@ void RaiseRuntimeError(int error, const Where& where) {
   throw ProgramEnd{EndReason::runtimeError, error, LocationOf(where), 0};
 }
 
-void EndProgram() { throw ProgramEnd{EndReason::normal, 0, {}, 0}; }
+void EndProgram(int exitStatus) { throw ProgramEnd{EndReason::normal, 0, {}, exitStatus}; }
 
 void BreakProgram() {
   keyboard::DiscardWaitingKeys();
@@ -159,6 +161,17 @@ int RunProgram(const std::function<void()>& body) {
     return FinishProgram(end);
   }
   return FinishProgram(ProgramEnd{});
+}
+
+int RunUntilRuntimeError(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const ProgramEnd& end) {
+    if (end.reason != EndReason::runtimeError) throw;
+    CloseAllFiles();
+    return end.error;
+  }
+  return 0;
 }
 
 }  // namespace services

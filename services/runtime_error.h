@@ -23,12 +23,12 @@ Location LocationOf(const Where& where);
 enum class EndReason { normal, runtimeError, breakKey, hostQuit };
 
 // Thrown to the program entry; nothing but the entry (and the typed-number reader, which turns
-// errors into a refused answer) catches it.
+// errors into a refused answer, and RunUntilRuntimeError) catches it.
 struct ProgramEnd {
   EndReason reason = EndReason::normal;
   int error = 0;        // the run-time error number
   Location location;    // of the failing call
-  int exitStatus = 0;   // for hostQuit
+  int exitStatus = 0;   // for hostQuit and a normal end
 };
 
 // The message of an error number ("Unprintable error" for a number the table lacks).
@@ -40,8 +40,9 @@ std::string ReportLine(int error, Location location);
 // Stops the program with a numbered run-time error. Does not return.
 [[noreturn]] void RaiseRuntimeError(int error, const Where& where = Where::current());
 
-// The normal end of the program. Does not return.
-[[noreturn]] void EndProgram();
+// The normal end of the program, with this exit status (a batch ends with the error of its
+// first failed file). Does not return.
+[[noreturn]] void EndProgram(int exitStatus = 0);
 
 // The break keys' end: the keyboard buffer is emptied and "*Break*" written at the cursor.
 [[noreturn]] void BreakProgram();
@@ -50,8 +51,13 @@ std::string ReportLine(int error, Location location);
 [[noreturn]] void QuitProgram(int exitStatus);
 
 // Runs the program's body and then the end sequence, exactly once; returns the exit status:
-// 0 for the normal end and a break, the error number after a run-time error, the host's status
-// after a quit through the host.
+// the status given to EndProgram (0 unless a batch failed), 0 for a break, the error number
+// after a run-time error, the host's status after a quit through the host.
 int RunProgram(const std::function<void()>& body);
+
+// Runs a piece of work that a run-time error ends without ending the program (one file of a
+// batch): the files left open are closed as the end sequence closes them, and the error number
+// is returned (0 when there was none). Every other end (a quit, a signal) goes on to the entry.
+int RunUntilRuntimeError(const std::function<void()>& work);
 
 }  // namespace services

@@ -2,11 +2,13 @@
 // the control codes that move the cursor or clear the screen.
 #include "services/screen.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "services/display.h"
 #include "services/limits.h"
 #include "services/platform.h"
+#include "services/text.h"
 
 namespace services {
 namespace {
@@ -26,6 +28,9 @@ void WriteTabBlanks() {
     screen::WriteGlyph(' ');
   } while (state.column != limits::kHangingColumn && (state.column - 1) % 8 != 0);
 }
+
+// No code below 32: every code of the text is shown as its glyph.
+bool OnlyGlyphs(std::string_view text) { return !AnyCodeBelow(text, 32); }
 
 void Print(std::string_view text, bool lineEnd) {
   const int room = limits::kHangingColumn - state.column;
@@ -59,6 +64,34 @@ void PrintText(std::string_view text) { Print(text, false); }
 
 void PrintLine(std::string_view text) { Print(text, true); }
 
+void PrintLinePieces(std::initializer_list<std::string_view> pieces) {
+  // When the pieces are all glyphs and fit together on what is left of the row, none of them
+  // starts a new row and none wraps: they are drawn and transcribed as one text.
+  char joined[limits::kColumns];
+  std::size_t length = 0;
+  const std::size_t room = static_cast<std::size_t>(limits::kHangingColumn - state.column);
+  for (const std::string_view piece : pieces) {
+    if (length + piece.size() > room) {
+      length = room + 1;
+      break;
+    }
+    CopyCodes(joined + length, piece);
+    length += piece.size();
+  }
+  if (length > room || !OnlyGlyphs(std::string_view(joined, length))) {
+    std::size_t left = pieces.size();
+    for (const std::string_view piece : pieces) Print(piece, --left == 0);
+    if (pieces.size() == 0) Print("", true);
+    return;
+  }
+  const std::string_view text(joined, length);
+  display::DrawGlyphs(state.row, state.column, text, static_cast<std::uint8_t>(state.colour));
+  state.column += static_cast<int>(length);
+  Platform().transcribeText(text);
+  screen::LineEnd();
+  RefreshDisplay();
+}
+
 namespace screen {
 
 int CursorRow() { return state.row; }
@@ -86,6 +119,11 @@ bool HasEffect(std::uint8_t code) { return kEffects.of[code]; }
 
 void WriteChars(std::string_view text) {
   // Runs of glyphs are drawn and transcribed in one piece; control codes one by one.
+  if (OnlyGlyphs(text)) {
+    WriteGlyphs(text);
+    Platform().transcribeText(text);
+    return;
+  }
   while (!text.empty()) {
     std::size_t glyphs = 0;
     while (glyphs < text.size() && !HasEffect(static_cast<std::uint8_t>(text[glyphs]))) ++glyphs;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "services/runtime_error.h"
@@ -20,6 +21,9 @@ void PlaceCursor(int row, int column, const Where& where = Where::current());
 void PrintText(std::string_view text);
 // As PrintText, then a line end.
 void PrintLine(std::string_view text);
+// As PrintText of each piece but the last and PrintLine of the last (the row-fit rule applies
+// to each piece on its own): a progress line of a long operation, shown at little cost.
+void PrintLinePieces(std::initializer_list<std::string_view> pieces);
 
 namespace screen {
 

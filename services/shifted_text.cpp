@@ -92,17 +92,22 @@ CodeRange RangeOf(std::string_view line) {
   return range;
 }
 
+bool ShiftCodes(char* to, std::string_view line, int shift) {
+  if (line.empty()) return true;
+  if (shift < -255 || shift > 255) return false;
+  const auto lowest = static_cast<std::uint8_t>(std::max(0, -shift));
+  const auto highest = static_cast<std::uint8_t>(std::min(255, 255 - shift));
+  return ShiftEach(reinterpret_cast<std::uint8_t*>(to), reinterpret_cast<const std::uint8_t*>(line.data()), line.size(),
+                   static_cast<std::uint8_t>(shift), lowest, highest);
+}
+
 void AppendShifted(Text& output, std::string_view line, int shift, const Where& where) {
   if (line.empty()) return;
   if (shift < -255 || shift > 255) RaiseRuntimeError(5, where);
   const std::size_t start = output.size();
   if (start + line.size() > static_cast<std::size_t>(limits::kMaxTextLength)) RaiseRuntimeError(5, where);
   output.resize(start + line.size());
-  const auto lowest = static_cast<std::uint8_t>(std::max(0, -shift));
-  const auto highest = static_cast<std::uint8_t>(std::min(255, 255 - shift));
-  if (!ShiftEach(reinterpret_cast<std::uint8_t*>(output.data() + start),
-                 reinterpret_cast<const std::uint8_t*>(line.data()), line.size(), static_cast<std::uint8_t>(shift),
-                 lowest, highest)) {
+  if (!ShiftCodes(output.data() + start, line, shift)) {
     output.resize(start);
     RaiseRuntimeError(5, where);
   }

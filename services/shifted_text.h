@@ -16,6 +16,10 @@ struct CodeRange {
 };
 CodeRange RangeOf(std::string_view line);
 
+// Writes the codes of `line`, each raised by `shift` (-255 to 255), to `to`; false when a code
+// leaves 0-255 (what was written then means nothing).
+bool ShiftCodes(char* to, std::string_view line, int shift);
+
 // Appends to `output` the characters of `line`, each code raised by `shift` (lowered when it
 // is negative), as appending CharFromCode(CharCode + shift) character by character would:
 // error 5 when a code leaves 0-255, or when `output` would pass 32,767 characters, and then

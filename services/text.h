@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -61,6 +63,82 @@ inline void AppendText(Text& text, std::string_view piece, const Where& where = 
     RaiseRuntimeError(5, where);
   }
   text.append(piece);
+}
+
+// Tests of the codes of a text, eight codes at a time, for the short texts of the screen and
+// the transcript.
+namespace text_scan {
+inline constexpr std::uint64_t kOnes = 0x0101010101010101;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080;
+inline std::uint64_t Word(const char* from) {
+  std::uint64_t word;
+  std::memcpy(&word, from, sizeof word);
+  return word;
+}
+// Nonzero when a byte of the word is below n, or above n (a byte's flag is exact when it is
+// the first such byte; those after it do not matter for "any").
+inline std::uint64_t Below(std::uint64_t x, unsigned n) { return (x - kOnes * n) & ~x & kHighBits; }
+inline std::uint64_t Above(std::uint64_t x, unsigned n) { return ((x + kOnes * (127 - n)) | x) & kHighBits; }
+// `filler` stands for the bytes past a text shorter than a word: one that fails the test.
+template <typename Test>
+[[gnu::always_inline]] inline bool Any(std::string_view text, Test test, unsigned char filler) {
+  const std::size_t n = text.size();
+  if (n < 8) {
+    char word[8];
+    std::memset(word, filler, sizeof word);
+    std::memcpy(word, text.data(), n);
+    return test(Word(word)) != 0;
+  }
+  std::uint64_t found = 0;
+  for (std::size_t i = 0; i + 8 < n; i += 8) found |= test(Word(text.data() + i));
+  return (found | test(Word(text.data() + n - 8))) != 0;  // the last eight, overlapping
+}
+}  // namespace text_scan
+
+// Whether the text holds a code below `bound` (at most 128).
+inline bool AnyCodeBelow(std::string_view text, unsigned bound) {
+  return text_scan::Any(text, [bound](std::uint64_t x) { return text_scan::Below(x, bound); }, 0xFF);
+}
+// Whether the text holds a code below `lowest` (at most 128) or above `highest` (at most 127).
+inline bool AnyCodeOutside(std::string_view text, unsigned lowest, unsigned highest) {
+  return text_scan::Any(
+      text, [=](std::uint64_t x) { return text_scan::Below(x, lowest) | text_scan::Above(x, highest); },
+      static_cast<unsigned char>(lowest));
+}
+
+// Copies the codes to `to`; short texts (the pieces of a progress line) with a few fixed-size
+// moves that overlap, instead of a call.
+inline void CopyCodes(char* to, std::string_view from) {
+  const std::size_t n = from.size();
+  const char* const f = from.data();
+  if (n > 16 && n <= 32) {
+    std::memcpy(to, f, 16);
+    std::memcpy(to + n - 16, f + n - 16, 16);
+  } else if (n >= 8 && n <= 16) {
+    std::memcpy(to, f, 8);
+    std::memcpy(to + n - 8, f + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, f, 4);
+    std::memcpy(to + n - 4, f + n - 4, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = f[i];
+  } else {
+    std::memcpy(to, f, n);
+  }
+}
+
+// Sets `n` bytes at `to` to `value`, in the same way.
+inline void FillCodes(void* to, unsigned char value, std::size_t n) {
+  auto* const t = static_cast<char*>(to);
+  const std::uint64_t word = text_scan::kOnes * value;
+  if (n >= 8 && n <= 32) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(t + i, &word, 8);
+    std::memcpy(t + n - 8, &word, 8);
+  } else if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<char>(value);
+  } else {
+    std::memset(t, value, n);
+  }
 }
 
 // The code of the i-th character (1-based), for the coders' per-character loops.

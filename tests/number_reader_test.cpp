@@ -144,4 +144,14 @@ TEST(TextToNumber, ReadsTheStartOfTheTextAndReportsReaderFailures) {
   EXPECT_EQ(errorOf("1.5%"), 13);
 }
 
+// Count lines as the coder writes them take a short way; it must give what the reader gives,
+// for them and for the texts just beside them.
+TEST(TextToNumber, CountLinesGiveWhatTheReaderGives) {
+  const char* texts[] = {" 0", " 7", " 570", " 4128642", " 999999999", " 9999999999", " 12a", " 1 2", "  12",
+                         " 12%", " 12&", " 1E3", " .5", " -3", " ", "12", " 0012", " 123456789", " 4294967295"};
+  for (const char* text : texts) {
+    EXPECT_EQ(TextToNumber(text), ReadNumber(text).value) << '"' << text << '"';
+  }
+}
+
 }  // namespace

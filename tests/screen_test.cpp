@@ -2,6 +2,9 @@
 // row 30 left alone, the control codes and the transcript of what is printed.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "services/display.h"
 #include "services/graphics.h"
 #include "services/screen.h"
@@ -180,3 +183,48 @@ TEST(Printing, TranscriptHasTheCharactersAndLineEndsButNoWraps) {
 }
 
 }  // namespace
+
+// A line of pieces shows and transcribes what the separate prints would: the row-fit rule for
+// each piece, from every kind of cursor place, with pieces that fit together or not, hold a
+// control code or are empty.
+TEST(Printing, ALineOfPiecesIsTheSeparatePrints) {
+  using Pieces = std::vector<std::string>;
+  const Pieces cases[] = {
+      {"Line ", " 12 ", " difference = ", " 7 "},
+      {"Line ", " 1.677722E+07 ", " difference = ", " 126 "},
+      {"a\tb", "c", "d\x0d", "e"},
+      {"", "", "", ""},
+      {std::string(79, 'w'), "", "xy", "z"},
+  };
+  struct Place {
+    int row, column;
+  };
+  const Place places[] = {{1, 1}, {5, 50}, {5, 53}, {5, 54}, {5, 80}, {5, 81}, {29, 60}, {29, 81}, {30, 70}};
+  auto shown = [](const Place& place, const std::function<void()>& print) {
+    std::vector<std::string> rows;
+    const host::TestHost host = RunOnScreen([&] {
+      for (int row = 1; row <= 30; ++row) {
+        screen::SetCursor(row, 1);
+        screen::WriteChars("row " + std::to_string(row));  // something to scroll
+      }
+      screen::SetCursor(place.row, place.column);
+      print();
+      rows.push_back(std::to_string(screen::CursorRow()) + "," + std::to_string(screen::CursorColumn()));
+      for (int row = 1; row <= 30; ++row) rows.push_back(ScreenRow(row));
+    });
+    rows.push_back(host.transcript);
+    return rows;
+  };
+  for (const Pieces& pieces : cases) {
+    for (const Place& place : places) {
+      const auto separate = shown(place, [&] {
+        PrintText(pieces[0]);
+        PrintText(pieces[1]);
+        PrintText(pieces[2]);
+        PrintLine(pieces[3]);
+      });
+      const auto joined = shown(place, [&] { PrintLinePieces({pieces[0], pieces[1], pieces[2], pieces[3]}); });
+      EXPECT_EQ(joined, separate) << pieces[0] << pieces[1] << " at " << place.row << "," << place.column;
+    }
+  }
+}

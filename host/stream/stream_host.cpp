@@ -9,16 +9,21 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/clock.h"
 #include "host/signals.h"
 #include "host/stream/key_sequences.h"
 #include "services/codepage437.h"
+#include "services/text.h"
 #include "services/limits.h"
 
 namespace host {
 namespace {
+
+// Codes 32-126, whose UTF-8 forms in the transcript are the codes themselves.
+bool PlainAscii(std::string_view codes) { return !services::AnyCodeOutside(codes, 32, 126); }
 
 class StreamHost final : public Host, private InputBytes {
  public:
@@ -32,18 +37,14 @@ class StreamHost final : public Host, private InputBytes {
   void closeDisplay() override { flush(); }
   void present(const Picture&, bool) override {}
 
-  std::int64_t now() override { return time_; }
-  // The real time at start plus the virtual time elapsed.
-  TimeOfDay timeOfDay() override {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::microseconds(time_));
-    return TimeOfDayAt(start_ + elapsed);
-  }
+  std::int64_t now() override { return clock_.now(); }
+  TimeOfDay timeOfDay() override { return clock_.timeOfDay(); }
 
   void pumpEvents(EventSink& sink) override {
     if (const int signalNumber = PendingEndSignal()) sink.quit(128 + signalNumber);
   }
   void waitUntil(std::int64_t deadline, EventSink& sink) override {
-    if (deadline > time_) time_ = deadline;
+    clock_.advanceTo(deadline);
     pumpEvents(sink);
   }
   bool keysOnDemand() const override { return true; }
@@ -64,6 +65,12 @@ class StreamHost final : public Host, private InputBytes {
   void beep() override {}
   bool consoleRedirected() const override { return true; }
   void transcribeText(std::string_view codes) override {
+    if (codes.size() <= kPieceCodes && PlainAscii(codes)) {  // the usual text: its bytes as they are
+      services::CopyCodes(out_.get() + outLength_, codes);
+      outLength_ += codes.size();
+      if (outLength_ >= kFlushSize) flush();
+      return;
+    }
     while (!codes.empty()) {
       const std::string_view piece = codes.substr(0, kPieceCodes);
       if (outLength_ + services::kLongestUtf8 * piece.size() + 1 > kOutCapacity) flush();
@@ -136,8 +143,7 @@ class StreamHost final : public Host, private InputBytes {
     }
   }
 
-  std::int64_t time_ = 0;
-  const std::chrono::system_clock::time_point start_ = std::chrono::system_clock::now();
+  VirtualClock clock_;
   unsigned char in_[limits::kStandardInputBufferSize];
   std::size_t inPosition_ = 0;
   std::size_t inLength_ = 0;

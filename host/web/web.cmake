@@ -30,7 +30,7 @@ list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp)
 add_executable(zovavere-coder ${CORE_SOURCES} ${GLYPHS_CPP} ${WEB_HOST_SOURCES}
                host/keys.cpp host/clock.cpp)
-target_include_directories(zovavere-coder PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(zovavere-coder PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 include(CheckCXXSourceCompiles)
 check_cxx_source_compiles("#include <source_location>\nint main() { return std::source_location::current().line() > 0 ? 0 : 1; }"
                           HAVE_SOURCE_LOCATION)

@@ -1,19 +1,22 @@
 // The window host, a thin translator between SDL2 and the services.
-// Implements: the 640 x 480 picture in a window titled "Zovavere Coder V1.1b", opened at the
+// Implements: the 640 x 480 picture in a window titled with the program's title, opened at the
 // largest whole-number scale that fits the desktop and no smaller than 640 x 480 where the
 // desktop is that large; the picture at the largest whole-number scale that fits the window,
 // centred with black borders (scaled down smoothly only in a window below 640 x 480);
-// Alt+Enter for full screen, also without a window manager, and back; at most 60 frames a
-// second, and every frame before a wait; keys and typed text of the user's layout as PC
-// codes (window_keys.h), every key-down, Ctrl+Break (held, one break); a short tone for the
-// beep (silence without an audio device); sleeping waits; the real clock; the window's close
-// and SIGTERM, SIGHUP, SIGINT as a quit.
+// Alt+Enter for full screen, also without a window manager, and back; a steady 60 frames a
+// second while output runs (only the changed text rows converted), and every frame before a
+// wait; keys and typed text of the user's layout as PC codes (window_keys.h), every key-down,
+// Ctrl+Break (held, one break); a short tone for the beep (silence without an audio device);
+// sleeping waits that wake at most once a second while nothing happens (a signal is acted on
+// within that second); the real clock; the window's close and SIGTERM, SIGHUP, SIGINT as a
+// quit.
 // Not implemented: no redirection (keyboard and screen are always the window's), no transcript.
 #include "host/window/window_host.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,22 +27,25 @@
 #include <thread>
 #include <vector>
 
+#include "generated/version.h"
 #include "host/clock.h"
 #include "host/signals.h"
 #include "host/window/window_keys.h"
 #include "host/window/window_manager.h"
+#include "services/icon.h"
 #include "services/limits.h"
 #include "services/palette.h"
 
 namespace host {
 namespace {
 
-constexpr const char* kTitle = "Zovavere Coder V1.1b";
+constexpr const char* kTitle = version::kTitle;
 constexpr int kWidth = limits::kScreenWidth;
 constexpr int kHeight = limits::kScreenHeight;
 constexpr std::int64_t kFrameMicroseconds = 1000000 / limits::kFramesPerSecond;
-// The longest sleep before the recorded signals are looked at again.
-constexpr std::int64_t kLongestSleepMicroseconds = 100000;
+// The longest sleep of a wait: a signal that comes while nothing else happens is acted on
+// within it (SDL's wait does not return for a signal).
+constexpr std::int64_t kLongestSleepMicroseconds = limits::kIdleWaitMicroseconds;
 
 // The beep: a 750 Hz tone of 150 ms, faded in and out so it does not click.
 constexpr int kToneRate = 44100;
@@ -69,7 +75,7 @@ class WindowHost final : public Host {
 
   bool openDisplay() override {
     if (window_ != nullptr) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return false;
     if (!showsAWindow()) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
@@ -85,6 +91,14 @@ class WindowHost final : public Host {
       closeDisplay();
       return false;
     }
+    // The program's icon, the same picture as the installed icon files.
+    constexpr int kIconSize = 64;
+    std::vector<std::uint8_t> icon = services::IconPixels(kIconSize);
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIconSize, kIconSize, 32, kIconSize * 4,
+                                                                  SDL_PIXELFORMAT_RGBA32)) {
+      SDL_SetWindowIcon(window_, surface);
+      SDL_FreeSurface(surface);
+    }
     // The mouse means nothing here; its events would only wake the waits.
     for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
       SDL_EventState(type, SDL_IGNORE);
@@ -96,11 +110,15 @@ class WindowHost final : public Host {
     SDL_StartTextInput();
     SDL_RaiseWindow(window_);
     shownVersion_ = 0;
+    std::fill(std::begin(convertedRows_), std::end(convertedRows_), ~std::uint64_t{0});  // a new texture
     exposed_ = true;
     return true;
   }
 
   void closeDisplay() override {
+    if (frameTimer_ != 0) SDL_RemoveTimer(frameTimer_);
+    frameTimer_ = 0;
+    frameDue_ = true;
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -119,7 +137,8 @@ class WindowHost final : public Host {
       framePending_ = false;
       return;
     }
-    if (!waiting && now() < nextFrameAt_) {
+    // The clock is not read here: SDL's timer says when the next frame is due.
+    if (!waiting && !frameDue_.load(std::memory_order_relaxed)) {
       framePending_ = true;  // drawn when its time comes, or at the next wait
       return;
     }
@@ -251,18 +270,51 @@ class WindowHost final : public Host {
     }
   }
 
+  // Brings the texture up to date: only the text rows whose version moved since they were
+  // last converted, each run of them in one lock.
+  void convertChangedRows() {
+    for (int first = 1; first <= limits::kRows;) {
+      if (picture_->rowVersion(first) == convertedRows_[first]) {
+        ++first;
+        continue;
+      }
+      int last = first;
+      while (last < limits::kRows && picture_->rowVersion(last + 1) != convertedRows_[last + 1]) ++last;
+      const SDL_Rect band{0, (first - 1) * limits::kCellHeight, kWidth, (last - first + 1) * limits::kCellHeight};
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(texture_, &band, &pixels, &pitch) == 0) {
+        for (int y = 0; y < band.h; ++y) {
+          const std::uint8_t* row = picture_->pixelRow(band.y + y);
+          auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+          for (int x = 0; x < kWidth; ++x) out[x] = palette_[row[x] & 0x0F];
+        }
+        SDL_UnlockTexture(texture_);
+        for (int row = first; row <= last; ++row) convertedRows_[row] = picture_->rowVersion(row);
+      }
+      first = last + 1;
+    }
+  }
+
+  // A frame is due 1/60 s after the one before was due, so frames keep a steady rate whatever
+  // drawing takes; one that is late by more than a frame starts the count again from now.
+  void scheduleNextFrame(std::int64_t drawnAt) {
+    nextFrameAt_ += kFrameMicroseconds;
+    if (nextFrameAt_ <= drawnAt) nextFrameAt_ = drawnAt + kFrameMicroseconds;
+    frameDue_.store(false, std::memory_order_relaxed);
+    if (frameTimer_ != 0) SDL_RemoveTimer(frameTimer_);
+    const auto delay = static_cast<Uint32>((nextFrameAt_ - drawnAt + 999) / 1000);
+    frameTimer_ = SDL_AddTimer(delay, FrameDue, this);
+  }
+  static Uint32 FrameDue(Uint32, void* host) {
+    static_cast<WindowHost*>(host)->frameDue_.store(true, std::memory_order_relaxed);
+    return 0;  // once
+  }
+
   void drawFrame() {
     if (picture_ == nullptr || texture_ == nullptr) return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-      for (int y = 0; y < kHeight; ++y) {
-        const std::uint8_t* row = picture_->pixelRow(y);
-        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < kWidth; ++x) out[x] = palette_[row[x] & 0x0F];
-      }
-      SDL_UnlockTexture(texture_);
-    }
+    const std::int64_t drawnAt = now();
+    convertChangedRows();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     const SDL_Rect place = pictureRectangle();
@@ -271,7 +323,7 @@ class WindowHost final : public Host {
     shownVersion_ = picture_->version();
     exposed_ = false;
     framePending_ = false;
-    nextFrameAt_ = now() + kFrameMicroseconds;
+    scheduleNextFrame(drawnAt);
     SDL_PumpEvents();  // keeps the window answering its desktop during long output
   }
 
@@ -361,9 +413,12 @@ class WindowHost final : public Host {
   std::uint32_t palette_[limits::kColours] = {};
   const Picture* picture_ = nullptr;
   std::uint64_t shownVersion_ = 0;
+  std::uint64_t convertedRows_[limits::kRows + 1] = {};  // the version of each row in the texture
   bool exposed_ = false;
   bool framePending_ = false;
   std::int64_t nextFrameAt_ = 0;
+  std::atomic<bool> frameDue_ = true;  // set by SDL's timer thread
+  SDL_TimerID frameTimer_ = 0;
   bool skipNextText_ = false;
   bool smooth_ = false;
   bool fullScreen_ = false;

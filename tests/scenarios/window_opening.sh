@@ -14,40 +14,16 @@ snapshot() { printf '%s/%04d' "$snaps" "$1"; }
 
 # check_frame PNG LEFT TOP RIGHT BOTTOM FRAME-COLOUR CAPTION-BOX CAPTION-COLOUR: the outline in
 # its colour, black inside but for the caption's box, and no pixel of the frame's colour just
-# outside it. Reads the 4-bit palette PNG of a snapshot; prints what is wrong.
+# outside it. Reads the palette PNG of a snapshot; prints what is wrong.
 check_frame() {
   python3 - "$@" <<'PYTHON'
-import struct, sys, zlib
+import sys
+from PIL import Image
 path, *numbers = sys.argv[1:]
 left, top, right, bottom, colour, cl, ct, cr, cb, ccolour = map(int, numbers)
-data = open(path, "rb").read()
-position, idat, width, height = 8, b"", 0, 0
-while position < len(data):
-    length, kind = struct.unpack(">I4s", data[position:position + 8])
-    body = data[position + 8:position + 8 + length]
-    if kind == b"IHDR":
-        width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
-        assert depth == 4 and colour_type == 3, "not a 4-bit palette picture"
-    elif kind == b"IDAT":
-        idat += body
-    position += 12 + length
-raw, stride = zlib.decompress(idat), (width + 1) // 2
-rows, previous = [], bytearray(stride)
-for y in range(height):
-    kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a, b = line[i - 1] if i else 0, previous[i]
-        c = previous[i - 1] if i else 0
-        if kind == 1: line[i] = (line[i] + a) & 255
-        elif kind == 2: line[i] = (line[i] + b) & 255
-        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif kind == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line)
-    previous = line
-pixel = lambda x, y: rows[y][x // 2] >> 4 if x % 2 == 0 else rows[y][x // 2] & 15
+picture = Image.open(path)
+assert picture.mode == "P", "not a palette picture"
+pixel = lambda x, y: picture.getpixel((x, y))
 for y in range(top - 1, bottom + 2):
     for x in range(left - 1, right + 2):
         inside = left <= x <= right and top <= y <= bottom

@@ -4,6 +4,8 @@
 # the program.
 # Usage: source virtual_display.sh TOOL...   (the tools the scenario needs besides Xvfb)
 export LC_ALL=C.UTF-8
+# The picture checks need Pillow from Debian's python3-pil: Debian's Python comes first.
+export PATH="/usr/bin:$PATH"
 
 work=$(mktemp -d)
 snaps=$work/snapshots

@@ -8,45 +8,19 @@ the picture's place.
 """
 import struct
 import sys
-import zlib
+
+from PIL import Image
 
 
 def read_png(path):
-    """A 4-bit palette PNG (the snapshots): width, height, rows of palette indices, palette."""
-    data = open(path, "rb").read()
-    position, idat, palette = 8, b"", []
-    width = height = 0
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        body = data[position + 8:position + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
-            assert depth == 4 and colour_type == 3, "not a 4-bit palette picture"
-        elif kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-        position += 12 + length
-    raw, stride = zlib.decompress(idat), (width + 1) // 2
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a, b = line[i - 1] if i else 0, previous[i]
-            c = previous[i - 1] if i else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([line[x // 2] >> 4 if x % 2 == 0 else line[x // 2] & 15 for x in range(width)])
-        previous = line
+    """A palette PNG (the snapshots): width, height, rows of palette indices, palette."""
+    picture = Image.open(path)
+    assert picture.mode == "P", "not a palette picture"
+    width, height = picture.size
+    indices = list(picture.getdata())
+    rows = [indices[y * width:(y + 1) * width] for y in range(height)]
+    flat = picture.getpalette()
+    palette = [tuple(flat[i:i + 3]) for i in range(0, len(flat), 3)]
     return width, height, rows, palette
 
 

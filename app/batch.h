@@ -1,0 +1,50 @@
+// The batch commands: the menu's operations run on the files named on the command line, one
+// after the other, with no screen to see (they print to an invisible one).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace app {
+
+// The progress line of a file that takes long, on a terminal: the file's name, a bar, the
+// percentage of its bytes read and the bytes read per second. It appears once a file has taken
+// half a second, is redrawn at most ten times a second and is cleared when the file is done.
+class BatchProgress {
+ public:
+  // No display at all without a terminal.
+  explicit BatchProgress(std::FILE* terminal) : terminal_(terminal) {}
+  ~BatchProgress() { endFile(); }
+  BatchProgress(const BatchProgress&) = delete;
+  BatchProgress& operator=(const BatchProgress&) = delete;
+
+  void startFile(const std::string& name);
+  // Looks at the clock; called at every event pump of the batch host, once for every buffer.
+  void update();
+  void endFile();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  void draw(Clock::time_point now);
+
+  std::FILE* terminal_;
+  bool inFile_ = false;
+  std::string name_;
+  Clock::time_point start_;
+  Clock::time_point lastDrawn_;
+  std::size_t shownLength_ = 0;  // of the line on the terminal, 0 when none is shown
+};
+
+// The body of a batch run, for RunProgram: seeds the generator from the clock as the opening
+// does, runs the command on each file (code, codeV10 or decode) and ends the program with 0
+// when every file succeeded, else the error number of the first that failed (1 for a refusal).
+// Standard output gets the output name of each file written, `errors` a line per failure.
+[[noreturn]] void RunBatch(Command command, const std::vector<std::string>& files, std::FILE* output,
+                           std::FILE* errors, BatchProgress* progress);
+
+}  // namespace app

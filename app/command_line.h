@@ -1,0 +1,40 @@
+// The command line: the options of the full-screen program, the batch commands, and what is
+// answered at once (the help, the version, a wrong command line).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class Command {
+  fullScreen,  // no command: the menu, in a window, a terminal or a stream
+  answer,      // print `output` and `errorOutput`, exit with `exitStatus`
+  code,        // code FILE...: v1.1 code
+  codeV10,     // code --v1.0 FILE...
+  decode,      // decode FILE...: v1.1 or v1.0 by the name's ending
+};
+
+struct CommandLine {
+  Command command = Command::fullScreen;
+  // The full-screen program's options.
+  std::optional<std::string> host;       // --host=window|terminal|stream
+  std::optional<std::string> snapshots;  // --snapshots=DIR
+  bool opening = true;                   // cleared by --no-opening
+  // A batch command's files, in the order given.
+  std::vector<std::string> files;
+  // An answer.
+  std::string output;
+  std::string errorOutput;
+  int exitStatus = 0;
+};
+
+// Reads the arguments (argv[0] is the program's name) with getopt_long; may reorder them.
+CommandLine ParseCommandLine(int argc, char* argv[]);
+
+// The full-screen options are the same as the environment variables ZOVAVERE_HOST and
+// ZOVAVERE_SNAPSHOTS: they set them, and so win over them.
+void SetEnvironmentOfOptions(const CommandLine& commandLine);
+
+}  // namespace app

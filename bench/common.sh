@@ -1,0 +1,103 @@
+# Sourced by the benchmark scripts: the Release build, the generated text file, and timed runs
+# of the program and of a reference command taken alternately, with their medians.
+# The caller sets `program` (empty: build and use build-bench/zovavere-coder) and `work_parent`.
+set -euo pipefail
+export LC_ALL=C
+bench_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+rounds=5
+
+for tool in /usr/bin/time bc awk; do
+  command -v "$tool" >/dev/null || { echo "needs $tool: apt-get install time bc gawk" >&2; exit 1; }
+done
+
+# The program under test: the one given, or a Release build made here.
+release_program() {
+  if [ -n "${program:-}" ]; then
+    realpath "$program"
+    return
+  fi
+  cmake -S "$bench_root" -B "$bench_root/build-bench" -DCMAKE_BUILD_TYPE=Release -DZOVAVERE_TESTS=OFF >/dev/null
+  cmake --build "$bench_root/build-bench" --target zovavere-coder -j 4 >/dev/null
+  echo "$bench_root/build-bench/zovavere-coder"
+}
+
+# A size as bytes: a plain number, or one with K, M or G (powers of 1024).
+bytes_of() {
+  local size=$1
+  case $size in
+    *K) echo $((${size%K} * 1024)) ;;
+    *M) echo $((${size%M} * 1024 * 1024)) ;;
+    *G) echo $((${size%G} * 1024 * 1024 * 1024)) ;;
+    *) echo "$size" ;;
+  esac
+}
+
+# make_text FILE BYTES LENGTH: CR LF lines of printable characters (codes 32-126, so every
+# difference and the v1.0 offset fit), 1 to 2 × LENGTH - 1 characters long (LENGTH on
+# average), as one block of about 4 MiB repeated up to at least BYTES.
+make_text() {
+  local file=$1 bytes=$2 length=$3
+  awk -v length_mean="$length" 'BEGIN {
+    srand(11)
+    for (c = 32; c < 127; ++c) alphabet = alphabet sprintf("%c", c)
+    pool = alphabet
+    while (length(pool) < 4 * length_mean + 200) pool = pool alphabet
+    while (total < 4194304) {
+      n = int(rand() * (2 * length_mean - 1)) + 1
+      line = substr(pool, int(rand() * 95) + 1, n)
+      printf "%s\r\n", line
+      total += n + 2
+    }
+  }' >"$file.block"
+  local block_size copies
+  block_size=$(stat -c %s "$file.block")
+  copies=$(((bytes + block_size - 1) / block_size))
+  for ((i = 0; i < copies; i++)); do cat "$file.block"; done >"$file"
+  rm -f "$file.block"
+}
+
+# timed SECONDS-VAR MEMORY-VAR COMMAND...: one run's wall-clock seconds and peak resident KiB,
+# with $work/keys on standard input and standard output to /dev/null.
+timed() {
+  local -n seconds_out=$1 memory_out=$2
+  shift 2
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o "$work/memory" "$@" <"$work/keys" >/dev/null
+  local end=$EPOCHREALTIME
+  seconds_out=$(echo "$end - $start" | bc -l)
+  memory_out=$(tail -n 1 "$work/memory")
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+per_line_ns() { awk -v s="$1" -v n="$2" 'BEGIN { printf "%.1f", s * 1e9 / n }'; }
+
+# compare FRESH KEYS REFERENCE: the program on the stream host (KEYS on standard input, the
+# transcript to /dev/null) and the reference command line alternately, $rounds times each;
+# FRESH is removed before each program run, since the program appends to its output.
+# Sets program_median, reference_median and program_peak.
+compare() {
+  local fresh=$1 keys=$2 reference=$3 seconds memory
+  local program_times=() reference_times=()
+  program_peak=0
+  for ((round = 0; round < rounds; round++)); do
+    rm -f "$fresh"
+    printf '%s' "$keys" >"$work/keys"
+    timed seconds memory env ZOVAVERE_HOST=stream "$bench_program"
+    program_times+=("$seconds")
+    ((memory > program_peak)) && program_peak=$memory
+    timed seconds memory sh -c "$reference"
+    reference_times+=("$seconds")
+  done
+  program_median=$(median "${program_times[@]}")
+  reference_median=$(median "${reference_times[@]}")
+}
+
+# report NAME LINES: one line of the table, from the last compare.
+report() {
+  printf '%-10s %9.3f s %9.3f s %7s x %9s ns/line %9s KiB\n' "$1" "$program_median" "$reference_median" \
+    "$(ratio "$program_median" "$reference_median")" "$(per_line_ns "$program_median" "$2")" "$program_peak"
+}
+report_header() {
+  printf '%-10s %11s %11s %9s %17s %13s\n' operation program "$1" ratio "per line" "peak memory"
+}

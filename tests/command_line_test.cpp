@@ -1,0 +1,294 @@
+// The command line in-process: every option and what it answers, and the batch commands on the
+// test host, whose files must come out byte for byte as the menu's operations write them.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/batch.h"
+#include "app/front_end.h"
+#include "host/test/test_host.h"
+#include "tests/harness.h"
+#include "tests/temp_directory.h"
+
+namespace {
+
+using app::Command;
+using app::CommandLine;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+const std::string kTryHelp = "Try 'zovavere-coder --help'.\n";
+
+CommandLine Parse(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "zovavere-coder");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return app::ParseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+}
+
+TEST(CommandLine, AnswersHelpAndVersionOnStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    const CommandLine answer = Parse({option});
+    EXPECT_EQ(answer.command, Command::answer) << option;
+    EXPECT_EQ(answer.exitStatus, 0) << option;
+    EXPECT_EQ(answer.output.rfind("Usage: zovavere-coder [OPTION]...\n", 0), 0u) << option;
+    EXPECT_EQ(answer.errorOutput, "") << option;
+  }
+  const std::string usage = Parse({"--help"}).output;
+  for (const char* named : {"code FILE", "code --v1.0 FILE", "decode FILE", "--host=HOST", "--snapshots=DIR",
+                            "--no-opening", "--version"}) {
+    EXPECT_NE(usage.find(named), std::string::npos) << named;
+  }
+  for (const std::string& line : testing_support::Lines(usage)) EXPECT_LE(line.size(), 79u) << line;
+  EXPECT_EQ(Parse({"code", "--help"}).output, usage);
+  EXPECT_EQ(Parse({"decode", "x.c11", "-h"}).output, usage);
+
+  const CommandLine version = Parse({"--version"});
+  EXPECT_EQ(version.command, Command::answer);
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.output, "Zovavere Coder V1.1b\nzovavere-coder version 1.1b\n");
+}
+
+TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneLineTheHintAndStatus2) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unrecognized option '--bogus'"},
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"--host"}, "option '--host' requires an argument"},
+      {{"--snapshots"}, "option '--snapshots' requires an argument"},
+      {{"--host=tv"}, "unknown host 'tv' (window, terminal or stream)"},
+      {{"--no-opening=yes"}, "option '--no-opening' doesn't allow an argument"},
+      {{"notes.txt"}, "unknown command 'notes.txt'"},
+      {{"code"}, "'code' needs at least one FILE"},
+      {{"decode", "--"}, "'decode' needs at least one FILE"},
+      {{"decode", "--v1.0", "a.cod"}, "unrecognized option '--v1.0'"},
+      {{"code", "a.txt", "--fast"}, "unrecognized option '--fast'"},
+      {{"--no-opening", "code", "a.txt"},
+       "--host, --snapshots and --no-opening are for the full-screen program, not 'code'"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine answer = Parse(c.arguments);
+    EXPECT_EQ(answer.command, Command::answer) << c.line;
+    EXPECT_EQ(answer.exitStatus, 2) << c.line;
+    EXPECT_EQ(answer.output, "") << c.line;
+    EXPECT_EQ(answer.errorOutput, "zovavere-coder: " + c.line + "\n" + kTryHelp);
+  }
+}
+
+TEST(CommandLine, ReadsTheFullScreenOptions) {
+  const CommandLine plain = Parse({});
+  EXPECT_EQ(plain.command, Command::fullScreen);
+  EXPECT_TRUE(plain.opening);
+  EXPECT_FALSE(plain.host);
+  EXPECT_FALSE(plain.snapshots);
+
+  const CommandLine all = Parse({"--host=terminal", "--snapshots", "shots", "--no-opening"});
+  EXPECT_EQ(all.command, Command::fullScreen);
+  EXPECT_FALSE(all.opening);
+  EXPECT_EQ(all.host, "terminal");
+  EXPECT_EQ(all.snapshots, "shots");
+  EXPECT_EQ(Parse({"--host", "window", "--"}).host, "window");
+
+  // The options win over the environment variables because they set them.
+  setenv("ZOVAVERE_HOST", "window", 1);
+  unsetenv("ZOVAVERE_SNAPSHOTS");
+  app::SetEnvironmentOfOptions(Parse({"--host=stream"}));
+  EXPECT_STREQ(std::getenv("ZOVAVERE_HOST"), "stream");
+  EXPECT_EQ(std::getenv("ZOVAVERE_SNAPSHOTS"), nullptr);
+  app::SetEnvironmentOfOptions(Parse({"--snapshots=pictures"}));
+  EXPECT_STREQ(std::getenv("ZOVAVERE_HOST"), "stream");
+  EXPECT_STREQ(std::getenv("ZOVAVERE_SNAPSHOTS"), "pictures");
+  unsetenv("ZOVAVERE_HOST");
+  unsetenv("ZOVAVERE_SNAPSHOTS");
+}
+
+TEST(CommandLine, ReadsTheBatchCommandsAndTheirFiles) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Command command;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {{"code", "a.txt", "b.txt"}, Command::code, {"a.txt", "b.txt"}},
+      {{"code", "--v1.0", "a.txt"}, Command::codeV10, {"a.txt"}},
+      {{"code", "a.txt", "--v1.0", "b.txt"}, Command::codeV10, {"a.txt", "b.txt"}},
+      {{"code", "--", "--v1.0", "-b.txt"}, Command::code, {"--v1.0", "-b.txt"}},
+      {{"--", "decode", "x.c11", "y.cod"}, Command::decode, {"x.c11", "y.cod"}},
+      {{"decode", ""}, Command::decode, {""}},
+  };
+  for (const Case& c : cases) {
+    const CommandLine batch = Parse(c.arguments);
+    EXPECT_EQ(batch.command, c.command) << c.arguments[1];
+    EXPECT_EQ(batch.files, c.files) << c.arguments[1];
+  }
+}
+
+// What a stream given to the batch received.
+class Captured {
+ public:
+  Captured() : stream_(open_memstream(&data_, &size_)) {}
+  ~Captured() {
+    if (stream_ != nullptr) std::fclose(stream_);
+    std::free(data_);
+  }
+  std::FILE* stream() { return stream_; }
+  std::string text() {
+    std::fflush(stream_);
+    return std::string(data_, size_);
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* stream_;
+};
+
+struct BatchRun {
+  int status = 0;
+  std::string output;
+  std::string errors;
+  int displayOpenings = 0;
+};
+
+// A batch on the test host, whose clock stands at a fixed time of day (the generator's seed).
+BatchRun RunBatch(Command command, const std::vector<std::string>& files,
+                  const std::function<void(host::TestHost&)>& prepare = {}) {
+  host::TestHost host;
+  host.clock = {10, 20, 30, 40};
+  if (prepare) prepare(host);
+  Captured output, errors;
+  BatchRun run;
+  run.status = testing_support::RunOnTestHost(
+      host, [&] { app::RunBatch(command, files, output.stream(), errors.stream(), nullptr); });
+  run.output = output.text();
+  run.errors = errors.text();
+  run.displayOpenings = host.displayOpenings;
+  return run;
+}
+
+class Batch : public testing_support::InTemporaryDirectory {
+ protected:
+  static void InDirectory(const std::string& name) {
+    std::filesystem::create_directories(name);
+    std::filesystem::current_path(name);
+  }
+  static void Up() { std::filesystem::current_path(".."); }
+};
+
+const std::string kTextA = "Hello, world\r\n\r\nTabs\tand ~ tildes\r\nlast line without an end";
+const std::string kTextC = "A second file\r\nof two lines\r\n";
+
+TEST_F(Batch, AMissingFileInTheMiddleGivesOneErrorLineAndTheOthersAsTheMenuWritesThem) {
+  struct Case {
+    Command command;
+    const char* menuChoice;
+    const char* extension;
+  };
+  for (const Case c : {Case{Command::code, "1", ".c11"}, Case{Command::codeV10, "3", ".cod"}}) {
+    // The menu, started without the opening so that it seeds the generator from the same clock
+    // and draws nothing before the first file. The missing file draws nothing either, so the
+    // menu needs only the two files that exist.
+    InDirectory(std::string("menu") + c.menuChoice);
+    WriteBytes("a.txt", kTextA);
+    WriteBytes("c.txt", kTextC);
+    host::TestHost menu;
+    menu.clock = {10, 20, 30, 40};
+    menu.type(std::string(c.menuChoice) + "\na.txt\nx" + c.menuChoice + "\nc.txt\nx5\n");
+    ASSERT_EQ(testing_support::RunOnTestHost(menu, app::RunFrontEndWithoutOpening), 0);
+    const std::string menuA = ReadBytes(std::string("a") + c.extension);
+    const std::string menuC = ReadBytes(std::string("c") + c.extension);
+    ASSERT_EQ(testing_support::Lines(menu.transcript).at(0),
+              testing_support::TitleBarText(29, "Zovavere Coder V1.1b", 29));
+    Up();
+
+    InDirectory(std::string("batch") + c.menuChoice);
+    WriteBytes("a.txt", kTextA);
+    WriteBytes("c.txt", kTextC);
+    const BatchRun run = RunBatch(c.command, {"a.txt", "missing.txt", "c.txt"});
+    EXPECT_EQ(run.status, 53);
+    EXPECT_EQ(run.output, std::string("a") + c.extension + "\nc" + c.extension + "\n");
+    EXPECT_EQ(run.errors, "zovavere-coder: missing.txt: File not found (error 53)\n");
+    EXPECT_EQ(ReadBytes(std::string("a") + c.extension), menuA);
+    EXPECT_EQ(ReadBytes(std::string("c") + c.extension), menuC);
+    EXPECT_FALSE(std::filesystem::exists(std::string("missing") + c.extension));
+    EXPECT_EQ(run.displayOpenings, 0);
+    Up();
+  }
+}
+
+TEST_F(Batch, DecodesByTheNameAndRefusesWhatTheNameDoesNotTell) {
+  WriteBytes("a.txt", kTextA);
+  WriteBytes("c.txt", kTextC);
+  ASSERT_EQ(RunBatch(Command::code, {"a.txt"}).status, 0);
+  ASSERT_EQ(RunBatch(Command::codeV10, {"c.txt"}).status, 0);
+  std::filesystem::remove("a.txt");
+  std::filesystem::remove("c.txt");
+  WriteBytes("bad.c11", "txt\r\n 0\r\n\r\n");
+
+  const BatchRun run = RunBatch(Command::decode, {"a.c11", "notes.txt", "bad.c11", "C.COD", "c.cod"});
+  EXPECT_EQ(run.status, 1);  // the first failure is a refusal
+  EXPECT_EQ(run.output, "a.txt\nc.txt\n");
+  EXPECT_EQ(run.errors,
+            "zovavere-coder: notes.txt: the name must end in .c11 (v1.1 code) or .cod (v1.0 code)\n"
+            "zovavere-coder: bad.c11: ERROR: Not a valid v1.1 .c11 file\n"
+            "zovavere-coder: C.COD: the name must end in .c11 (v1.1 code) or .cod (v1.0 code)\n");
+  // The decoder's last line has the line end the coder's reading gave it.
+  EXPECT_EQ(ReadBytes("a.txt"), kTextA + "\r\n");
+  EXPECT_EQ(ReadBytes("c.txt"), kTextC);
+  EXPECT_FALSE(std::filesystem::exists("bad.txt"));
+}
+
+TEST_F(Batch, TakesTheNamesInTheFileSystemsUtf8AsTheKeysOfTheirCharactersWouldType) {
+  // "é" is code 130 once typed, and the file service names the file with its UTF-8 form.
+  WriteBytes("caf\xC3\xA9.txt", kTextC);
+  const BatchRun run = RunBatch(Command::codeV10, {"caf\xC3\xA9.txt", "\xE2\x82\xAC.txt", "caf\xC3.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "caf\xC3\xA9.cod\n");
+  EXPECT_EQ(run.errors,
+            "zovavere-coder: \xE2\x82\xAC.txt: the name holds a character that code page 437 does not have\n"
+            "zovavere-coder: caf\xC3.txt: the name holds a character that code page 437 does not have\n");
+  EXPECT_EQ(ReadBytes("caf\xC3\xA9.cod").size(), kTextC.size());
+}
+
+TEST_F(Batch, ARunTimeErrorClosesTheFilesOfItsFileBeforeTheNext) {
+  // v1.0 cannot code a code beyond 127: error 5 on the second line, after the first was
+  // written. Were file 1 still open, the same name again would give error 55.
+  WriteBytes("high.txt", "fine\r\n\xC8\r\nnever\r\n");
+  const BatchRun run = RunBatch(Command::codeV10, {"high.txt", "high.txt", "", "ab"});
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors,
+            "zovavere-coder: high.txt: Illegal function call (error 5)\n"
+            "zovavere-coder: high.txt: Illegal function call (error 5)\n"
+            "zovavere-coder: : ERROR: No Filename!\n"
+            "zovavere-coder: ab: Illegal function call (error 5)\n");
+  const std::string firstLine = "\xE6\xE9\xEE\xE5\r\n";  // "fine" raised by 128
+  EXPECT_EQ(ReadBytes("high.cod"), firstLine + firstLine);
+}
+
+TEST_F(Batch, AQuitDuringAFileEndsTheRunWithItsStatus) {
+  WriteBytes("a.txt", kTextA);
+  ASSERT_EQ(RunBatch(Command::code, {"a.txt"}).status, 0);
+  std::filesystem::copy_file("a.c11", "b.c11");
+  std::filesystem::remove("a.txt");
+  // The decoder's one-second pause runs on virtual time; the quit comes in the middle of it.
+  const BatchRun run =
+      RunBatch(Command::decode, {"a.c11", "b.c11"}, [](host::TestHost& host) { host.quitAt(500000, 143); });
+  EXPECT_EQ(run.status, 143);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(ReadBytes("a.txt"), kTextA + "\r\n");
+  EXPECT_FALSE(std::filesystem::exists("b.txt"));
+}
+
+}  // namespace
