@@ -46,8 +46,12 @@ inline constexpr int kEscapeDelayMilliseconds = 40;
 inline constexpr int kStandardInputBufferSize = 4096;
 inline constexpr int kTranscriptBufferSize = 64 * 1024;
 
-// Bytes a file is read and written in.
-inline constexpr int kFileBufferSize = 64 * 1024;
+// Bytes a file is read and written in. The fuzz build also makes the file service with a
+// buffer of a few bytes, so that a refill falls inside every kind of line.
+#ifndef ZOVAVERE_FILE_BUFFER_SIZE
+#define ZOVAVERE_FILE_BUFFER_SIZE (64 * 1024)
+#endif
+inline constexpr int kFileBufferSize = ZOVAVERE_FILE_BUFFER_SIZE;
 
 // Files the program can hold open under numbers 1-255.
 inline constexpr int kMaxFileNumber = 255;

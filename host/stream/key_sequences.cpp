@@ -1,6 +1,7 @@
 // xterm (and Linux console) key sequences to PC scan codes.
 #include "host/stream/key_sequences.h"
 
+#include <cstddef>
 #include <string>
 
 #include "host/scan_codes.h"
@@ -10,6 +11,10 @@ namespace host {
 namespace {
 
 using namespace host::scan;
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kEscape = 27;
+constexpr std::size_t kMaxSequence = 16;
 
 std::optional<std::uint8_t> LetterKey(char final, bool ctrl) {
   switch (final) {
@@ -106,6 +111,48 @@ std::optional<Key> KeyOfUtf8(std::string_view bytes) {
   const auto code = services::CodeOfUnicode(point);
   if (!code || *code == 0) return std::nullopt;
   return Key{*code, 0};
+}
+
+namespace {
+
+// A lead byte and what follows it: one key for a whole sequence of a code page 437 character;
+// otherwise the lead alone, and the bytes after it are read again as keys.
+Key DecodeUtf8(std::uint8_t lead, InputBytes& input) {
+  char bytes[3] = {static_cast<char>(lead)};
+  const std::size_t length = Utf8LengthOfLead(lead);
+  std::size_t got = 1;
+  while (got < length) {
+    const int next = input.peekByte();
+    if (next < 0 || (next & 0xC0) != 0x80) break;
+    bytes[got++] = static_cast<char>(input.nextByte());
+  }
+  if (const auto key = KeyOfUtf8(std::string_view(bytes, got))) return *key;
+  while (got > 1) input.putBack(static_cast<std::uint8_t>(bytes[--got]));
+  return {lead, 0};
+}
+
+}  // namespace
+
+Key DecodeKey(std::uint8_t first, InputBytes& input) {
+  if (first == '\n') return {kEnter, 0};
+  if (first == '\r') {
+    if (input.peekByte() == '\n') input.nextByte();
+    return {kEnter, 0};
+  }
+  if (Utf8LengthOfLead(first) != 0) return DecodeUtf8(first, input);
+  if (first != kEscape) return {first, 0};
+  const int introducer = input.peekByte();
+  if (introducer != '[' && introducer != 'O') return {kEscape, 0};
+  std::string sequence(1, static_cast<char>(input.nextByte()));
+  for (;;) {
+    const int next = input.nextByte();
+    if (next < 0) return {};
+    sequence += static_cast<char>(next);
+    // ESC [ [ and one letter are the Linux console's F1-F5.
+    const bool finalByte = next >= 0x40 && next <= 0x7E && sequence != "[[";
+    if (finalByte || introducer == 'O' || sequence.size() >= kMaxSequence) break;
+  }
+  return KeyOfSequence(sequence).value_or(Key{});
 }
 
 }  // namespace host

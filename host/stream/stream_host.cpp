@@ -22,14 +22,10 @@
 namespace host {
 namespace {
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::size_t kMaxSequence = 16;
-
 // Codes 32-126, whose UTF-8 forms in the transcript are the codes themselves.
 bool PlainAscii(std::string_view codes) { return !services::AnyCodeOutside(codes, 32, 126); }
 
-class StreamHost final : public Host {
+class StreamHost final : public Host, private InputBytes {
  public:
   StreamHost() {
     CatchEndSignals();
@@ -60,7 +56,7 @@ class StreamHost final : public Host {
       sink.inputEnded();
       return;
     }
-    const Key key = decode(static_cast<std::uint8_t>(byte));
+    const Key key = DecodeKey(static_cast<std::uint8_t>(byte), *this);
     if (key.code == 0 && key.scan == 0) return;  // a sequence with no key of ours
     sink.keyDown();
     sink.keyTyped(key);
@@ -99,56 +95,18 @@ class StreamHost final : public Host {
   static constexpr std::size_t kPieceCodes = 4096;
   static constexpr std::size_t kOutCapacity = kFlushSize + services::kLongestUtf8 * kPieceCodes + 1;
 
-  Key decode(std::uint8_t byte) {
-    if (byte == '\n') return {kEnter, 0};
-    if (byte == '\r') {
-      if (peekByte() == '\n') nextByte();
-      return {kEnter, 0};
-    }
-    if (Utf8LengthOfLead(byte) != 0) return decodeUtf8(byte);
-    if (byte != kEscape) return {byte, 0};
-    const int introducer = peekByte();
-    if (introducer != '[' && introducer != 'O') return {kEscape, 0};
-    std::string sequence(1, static_cast<char>(nextByte()));
-    for (;;) {
-      const int next = nextByte();
-      if (next < 0) return {};
-      sequence += static_cast<char>(next);
-      // ESC [ [ and one letter are the Linux console's F1-F5.
-      const bool finalByte = next >= 0x40 && next <= 0x7E && sequence != "[[";
-      if (finalByte || introducer == 'O' || sequence.size() >= kMaxSequence) break;
-    }
-    return KeyOfSequence(sequence).value_or(Key{});
-  }
-
-  // A lead byte and what follows it: one key for a whole sequence of a code page 437
-  // character; otherwise the lead alone, and the bytes after it are read again as keys.
-  Key decodeUtf8(std::uint8_t lead) {
-    char bytes[3] = {static_cast<char>(lead)};
-    const std::size_t length = Utf8LengthOfLead(lead);
-    std::size_t got = 1;
-    while (got < length) {
-      const int next = peekByte();
-      if (next < 0 || (next & 0xC0) != 0x80) break;
-      bytes[got++] = static_cast<char>(nextByte());
-    }
-    if (const auto key = KeyOfUtf8(std::string_view(bytes, got))) return *key;
-    while (got > 1) putBack(static_cast<std::uint8_t>(bytes[--got]));
-    return {lead, 0};
-  }
-
-  int peekByte() {
+  int peekByte() override {
     if (putBackCount_ > 0) return putBack_[putBackCount_ - 1];
     if (!fill()) return -1;
     return in_[inPosition_];
   }
-  int nextByte() {
+  int nextByte() override {
     if (putBackCount_ > 0) return putBack_[--putBackCount_];
     if (!fill()) return -1;
     return in_[inPosition_++];
   }
   // Bytes read ahead and given back, the next one last.
-  void putBack(std::uint8_t byte) { putBack_[putBackCount_++] = byte; }
+  void putBack(std::uint8_t byte) override { putBack_[putBackCount_++] = byte; }
   // A signal ends a read that waits, and one that came before keeps the read from waiting.
   bool fill() {
     if (inPosition_ < inLength_) return true;
