@@ -35,6 +35,7 @@ function bigText() {
 }
 
 const best = times => Math.min(...times);
+const median = times => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
 const all = times => times.map(time => time.toFixed(0)).join(', ');
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
@@ -119,7 +120,8 @@ const { wasm, js } = { wasm: fs.statSync(path.join(site, 'zovavere-coder.wasm'))
 console.log(`site: zovavere-coder.wasm ${wasm} bytes, zovavere-coder.js ${js} bytes, together ${((wasm + js) / 1048576).toFixed(2)} MiB`);
 console.log(`page: first frame ${Math.round(firstFrame)} ms after navigation, menu after ${menuAfter} ms`);
 console.log(`CodeV11 of ${text.length} bytes (${size} bytes coded): native stream host ${best(nativeTimes).toFixed(0)} ms ` +
-            `(whole run), page ${best(pageTimes).toFixed(0)} ms; page / native = ${(best(pageTimes) / best(nativeTimes)).toFixed(2)} (runs: native ${all(nativeTimes)}, page ${all(pageTimes)})`);
+            `(whole run), page ${best(pageTimes).toFixed(0)} ms; page / native = ${(best(pageTimes) / best(nativeTimes)).toFixed(2)} ` +
+            `(medians ${(median(pageTimes) / median(nativeTimes)).toFixed(2)}; runs: native ${all(nativeTimes)}, page ${all(pageTimes)})`);
 await browser.close();
 server.kill();
 fs.rmSync(work, { recursive: true, force: true });

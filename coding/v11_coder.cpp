@@ -75,6 +75,24 @@ number DifferenceFor(const Text& line) {
   return difference;
 }
 
+// Every line of the input coded, shown and written. Apart from the names its caller holds and
+// with nothing of its own to destroy, so that no call of the loop needs a cleanup should it
+// raise an error (in the browser build such calls cost a trip through its exception code).
+[[gnu::noinline]] void CodeLines() {
+  number lineNumber = 0;
+  while (!AtEnd(kInputFile)) {
+    lineNumber = StoreNumber(lineNumber + 1.0);
+    const Text& line = ReadLine(kInputFile);
+    const number difference = DifferenceFor(line);
+    PrintLinePieces({"Line ", PrintedNumber(lineNumber), " difference = ", PrintedNumber(difference)});
+    KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines
+    WriteLine(kOutputFile, HeldNumberText(StoreNumber(static_cast<double>(TextLength(line)) * difference)));
+    // The difference keeps every character within 0-255 (DifferenceFor), so the coded line
+    // cannot fail: it is built straight in the file's buffer.
+    WriteShiftedLine(kOutputFile, line, RoundToInteger(difference));
+  }
+}
+
 }  // namespace
 
 void CodeV11() { OperationScreen(kCodeV11Title, CodeV11File); }
@@ -91,19 +109,7 @@ FileResult CodeV11File(const Text& enteredName) {
   WriteLine(kOutputFile, extensionLine);
   PrintLine("Coding..");
 
-  number lineNumber = 0;
-  while (!AtEnd(kInputFile)) {
-    lineNumber = StoreNumber(lineNumber + 1.0);
-    const Text& line = ReadLine(kInputFile);
-    const number difference = DifferenceFor(line);
-    PrintLinePieces({"Line ", PrintedNumber(lineNumber), " difference = ", PrintedNumber(difference)});
-    KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines
-    WriteLine(kOutputFile, NumberText(StoreNumber(static_cast<double>(TextLength(line)) * difference)));
-    // The difference keeps every character within 0-255 (DifferenceFor), so the coded line
-    // cannot fail: it is built straight in the file's buffer.
-    WriteShiftedLine(kOutputFile, line, RoundToInteger(difference));
-  }
-
+  CodeLines();
   PrintLine("Done");
   PrintLine("Closing files..");
   CloseBothFiles();

@@ -183,10 +183,10 @@ char* WriteNumberText(number x, char* out) {
 
 }  // namespace
 
-Text NumberText(number x) {
-  char text[kLongestNumberText];
-  return Text(text, WriteNumberText(x, text));
-}
+Text NumberText(number x) { return Text(HeldNumberText(x)); }
+
+HeldNumberText::HeldNumberText(number x)
+    : length_(static_cast<std::size_t>(WriteNumberText(x, text_) - text_)) {}
 
 PrintedNumber::PrintedNumber(number x) {
   char* const end = WriteNumberText(x, text_);

@@ -42,6 +42,16 @@ inline number StoreNumber(double x, Where where = Where::current()) {
 Text NumberText(number x);
 // The longest number text: a sign, seven digits, a point and an exponent ("-1.234567E+38").
 inline constexpr std::size_t kLongestNumberText = 13;
+// The text NumberText gives, held in place: nothing to allocate or destroy in a long run.
+class HeldNumberText {
+ public:
+  explicit HeldNumberText(number x);
+  operator std::string_view() const { return {text_, length_}; }
+
+ private:
+  char text_[kLongestNumberText];
+  std::size_t length_;
+};
 // The text PrintNumber prints (the number's text and one blank), held in place.
 class PrintedNumber {
  public:

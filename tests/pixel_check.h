@@ -1,6 +1,7 @@
 // Pixel checks of rectangles on the framebuffer, for the drawing and animation tests.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -28,7 +29,9 @@ inline std::string FirstWrongPixel(const Box& area, const std::function<bool(int
     for (int x = area.left; x <= area.right; ++x) {
       const int colour = services::display::PixelAt(x, y);
       if (!expected(x, y, colour)) {
-        return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(colour);
+        char wrong[48];
+        std::snprintf(wrong, sizeof wrong, "(%d, %d) is %d", x, y, colour);
+        return wrong;
       }
     }
   }

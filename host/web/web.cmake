@@ -40,7 +40,9 @@ endif()
 target_compile_options(zovavere-coder PRIVATE -include ${CMAKE_SOURCE_DIR}/host/web/compat/standard_library.h)
 # Link-time optimisation lets the compiler see which calls cannot throw, which spares them the
 # exception trampolines of this build (a quarter of the time of a long coding run).
-target_compile_options(zovavere-coder PRIVATE -fexceptions -flto)
+# The services' sixteen-bytes-at-a-time paths (SSE2) become WebAssembly SIMD, which every
+# current browser runs: the lines of a long file are found, checked and shifted in blocks.
+target_compile_options(zovavere-coder PRIVATE -fexceptions -flto -msimd128 -msse2)
 
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(PAGE_FILES index.html page.js page.css)
