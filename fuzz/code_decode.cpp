@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data) + std::min<std::size_t>(size, 3),
                               size - std::min<std::size_t>(size, 3));
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  fuzz::Sandbox::Fresh();
+  const fuzz::Sandbox sandbox;
   fuzz::WriteBytes("t.txt", text);
   const std::vector<std::string> lines = fuzz::LineModel(text).allLines();
 

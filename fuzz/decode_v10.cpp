@@ -18,7 +18,7 @@ constexpr int kOffset = 128;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  fuzz::Sandbox::Fresh();
+  const fuzz::Sandbox sandbox;
   fuzz::WriteBytes("in.cod", bytes);
   const std::vector<std::string> before = fuzz::Sandbox::Listing();
 

@@ -136,7 +136,7 @@ Expected Model(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  fuzz::Sandbox::Fresh();
+  const fuzz::Sandbox sandbox;
   fuzz::WriteBytes(std::string(kInput), bytes);
   const Expected expected = Model(bytes);
 

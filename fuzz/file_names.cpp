@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view name(reinterpret_cast<const char*>(data + 1), size - 1);
   CheckKind(name);
 
-  fuzz::Sandbox::Fresh();
+  const fuzz::Sandbox sandbox;
   namespace fs = std::filesystem;
   fs::create_directories("d/in.");
   fs::create_directory("in.");

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const unsigned pattern = data[0];
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  fuzz::Sandbox::Fresh();
+  const fuzz::Sandbox sandbox;
   fuzz::WriteBytes("in.txt", bytes);
 
   host::TestHost host;

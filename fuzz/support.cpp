@@ -48,13 +48,15 @@ void Fail(const std::string& reason, std::string_view input) {
 namespace {
 
 std::string root;
+std::filesystem::path startDirectory;
 
 std::string WorkDirectory() { return root + "/work"; }
 
 }  // namespace
 
-void Sandbox::Fresh() {
+Sandbox::Sandbox() {
   namespace fs = std::filesystem;
+  startDirectory = fs::current_path();
   if (root.empty()) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/zovavere-fuzz-XXXXXX";
@@ -72,6 +74,11 @@ void Sandbox::Fresh() {
   fs::create_directory(WorkDirectory(), error);
   fs::current_path(WorkDirectory(), error);
   if (error) Fail("cannot enter the work directory: " + error.message());
+}
+
+Sandbox::~Sandbox() {
+  std::error_code ignored;
+  std::filesystem::current_path(startDirectory, ignored);
 }
 
 const std::string& Sandbox::Root() { return root; }

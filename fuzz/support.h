@@ -24,12 +24,17 @@ extern const char* currentInput;
 // Bytes shown with C escapes, cut after a few hundred.
 std::string Escaped(std::string_view bytes);
 
-// The fuzz run's own directory: <root>/work is the current directory, emptied for every
-// input; <root> holds nothing else, so anything written beside the work directory shows.
+// The fuzz run's own directory: while a Sandbox lives, <root>/work is the current directory,
+// emptied for it; <root> holds nothing else, so anything written beside the work directory
+// shows. The directory the run started in is current again afterwards (libFuzzer writes its
+// corpus and findings there, by relative names too).
 class Sandbox {
  public:
   // Makes the directories on first use and empties the work directory.
-  static void Fresh();
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
   static const std::string& Root();
   // Every path under <root>, relative to it, directories ending in '/', in sorted order.
   static std::vector<std::string> Listing();
