@@ -6,41 +6,13 @@
 # chosen automatically, error 5 with the reason when the terminal host is asked for).
 set -uo pipefail
 program="$(realpath "$1")"
-command -v tmux >/dev/null || { echo "tmux is not installed (scripts/setup installs it)"; exit 1; }
-
-work="$(mktemp -d)"
-export TMUX_TMPDIR="$work"
-runs=0
-tmux_() { tmux -L "zovavere-keys-$runs" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  tmux_ kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-printf 'set -g default-terminal tmux-256color\nset -g escape-time 0\n' >"$work/tmux.conf"
-export LANG=C.UTF-8
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_pane.sh" keys
 unset DISPLAY WAYLAND_DISPLAY ZOVAVERE_HOST NO_COLOR
-
-fail() {
-  echo "FAILED: $*"
-  echo "--- screen:"
-  tmux_ capture-pane -p -t test 2>/dev/null
-  exit 1
-}
 
 screen() { tmux_ capture-pane -p -J -t test; }
 row() { screen | sed -n "${1}p" | sed "s/ *$//"; }
 # Row N with its attributes as tmux keeps them (SGR sequences).
 row_e() { tmux_ capture-pane -p -e -N -t test | sed -n "${1}p"; }
-
-wait_for() {
-  local text="$1"
-  for _ in $(seq 300); do
-    screen | grep -qF -- "$text" && return 0
-    sleep 0.2
-  done
-  fail "\"$text\" did not appear"
-}
 
 # start ENVIRONMENT...: the program in the pane under that environment, then its exit status.
 start() {

@@ -5,39 +5,10 @@
 # terminal given back as it was after a break and after SIGTERM.
 set -uo pipefail
 program="$(realpath "$1")"
-command -v tmux >/dev/null || { echo "tmux is not installed (scripts/setup installs it)"; exit 1; }
-
-work="$(mktemp -d)"
-export TMUX_TMPDIR="$work"  # the private sockets go with the rest
-runs=0                      # each run gets a tmux server of its own
-tmux_() { tmux -L "zovavere-test-$runs" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  tmux_ kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-printf 'set -g default-terminal tmux-256color\nset -g escape-time 0\n' >"$work/tmux.conf"
-export LANG=C.UTF-8
-
-fail() {
-  echo "FAILED: $*"
-  echo "--- screen:"
-  tmux_ capture-pane -p -t test 2>/dev/null
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_pane.sh" test
 
 screen() { tmux_ capture-pane -p -t test; }
 row() { screen | sed -n "${1}p"; }
-
-# Waits (at most 60 s, the machine may be loaded) until the screen shows the text.
-wait_for() {
-  local text="$1"
-  for _ in $(seq 300); do
-    screen | grep -qF -- "$text" && return 0
-    sleep 0.2
-  done
-  fail "\"$text\" did not appear"
-}
 
 # Starts the program in a shell of its own, which records the terminal's modes before and
 # after it and its exit status, then keeps the pane open.
