@@ -20,12 +20,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "host/scan_codes.h"
 #include "host/clock.h"
 #include "host/signals.h"
+#include "host/stream/key_sequences.h"
 #include "services/cell_view.h"
 #include "services/codepage437.h"
 #include "services/limits.h"
@@ -67,27 +69,6 @@ constexpr ModifiedKey kModifiedKeys[] = {
     {"kHOM5", "\033[1;5H", kCtrlHome},     {"kEND5", "\033[1;5F", kCtrlEnd},
     {"kPRV5", "\033[5;5~", kCtrlPageUp},   {"kNXT5", "\033[6;5~", kCtrlPageDown},
     {"kIC5", "\033[2;5~", kCtrlInsert},    {"kDC5", "\033[3;5~", kCtrlDelete},
-};
-
-// The plain keys in the sequences of xterm (both cursor-key modes), VT220, rxvt and the Linux
-// console, known whatever TERM says.
-struct KnownSequence {
-  const char* sequence;
-  std::uint8_t scan;
-};
-constexpr KnownSequence kKnownSequences[] = {
-    {"\033[A", kUp},       {"\033OA", kUp},       {"\033[B", kDown},      {"\033OB", kDown},
-    {"\033[C", kRight},    {"\033OC", kRight},    {"\033[D", kLeft},      {"\033OD", kLeft},
-    {"\033[H", kHome},     {"\033OH", kHome},     {"\033[1~", kHome},     {"\033[7~", kHome},
-    {"\033[F", kEnd},      {"\033OF", kEnd},      {"\033[4~", kEnd},      {"\033[8~", kEnd},
-    {"\033[2~", kInsert},  {"\033[3~", kDelete},  {"\033[5~", kPageUp},   {"\033[6~", kPageDown},
-    {"\033OP", kF1},       {"\033[11~", kF1},     {"\033[[A", kF1},
-    {"\033OQ", kF1 + 1},   {"\033[12~", kF1 + 1}, {"\033[[B", kF1 + 1},
-    {"\033OR", kF1 + 2},   {"\033[13~", kF1 + 2}, {"\033[[C", kF1 + 2},
-    {"\033OS", kF1 + 3},   {"\033[14~", kF1 + 3}, {"\033[[D", kF1 + 3},
-    {"\033[15~", kF1 + 4}, {"\033[[E", kF1 + 4},  {"\033[17~", kF1 + 5},  {"\033[18~", kF1 + 6},
-    {"\033[19~", kF1 + 7}, {"\033[20~", kF1 + 8}, {"\033[21~", kF1 + 9},  {"\033[23~", kF11},
-    {"\033[24~", kF12},    {"\033[Z", kShiftTab},
 };
 
 // The scan code of Alt with a letter (that of the letter's key) or a digit.
@@ -271,11 +252,6 @@ class TerminalHost final : public Host {
   void defineKeys() {
     keys_.clear();
     int nextCode = kOwnKeyCodes;
-    for (const KnownSequence& known : kKnownSequences) {
-      int code = key_defined(known.sequence);
-      if (code == 0 && define_key(known.sequence, nextCode) == OK) code = nextCode++;
-      if (code > 0) keys_[code] = Key{0, known.scan};
-    }
     for (const ModifiedKey& modified : kModifiedKeys) {
       const char* sequence = tigetstr(modified.capability);
       if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) sequence = modified.xtermSequence;
@@ -324,7 +300,12 @@ class TerminalHost final : public Host {
       }
       sink.keyDown();
       delivered = true;
-      if (result == OK && character == kEscape && droppedSequenceAfterEscape()) continue;
+      if (result == OK && character == kEscape) {
+        if (const auto sequence = sequenceAfterEscape()) {
+          if (const auto key = KeyOfSequence(*sequence)) sink.keyTyped(*key);
+          continue;
+        }
+      }
       const auto key = result == KEY_CODE_YES ? keyOfCode(character) : KeyOfCharacter(character);
       if (key) sink.keyTyped(*key);
     }
@@ -347,34 +328,36 @@ class TerminalHost final : public Host {
     held_ = character;
   }
 
-  // An Esc was read that begins no sequence of ours. When more came with it (ncurses gives
-  // back what followed within the escape delay), that is the rest of a sequence of a key we
-  // do not know, or Alt with a key that means nothing here: it is read to its end and
-  // dropped, and true returned. False for the Esc key alone.
-  bool droppedSequenceAfterEscape() {
+  // An Esc was read that begins no sequence of the terminal's entry. When more came with it
+  // (ncurses gives back what followed within the escape delay), that is the rest of a
+  // sequence, read to its end and returned (from its first character after the Esc), for the
+  // sequences that xterm, VT220, rxvt and the Linux console send whatever TERM says; Alt with
+  // a key that means nothing here gives a sequence of no key. Nothing for the Esc key alone.
+  std::optional<std::string> sequenceAfterEscape() {
     wint_t next = 0;
     const int result = readInput(next);
-    if (result == ERR) return false;
+    if (result == ERR) return std::nullopt;
     if (result == KEY_CODE_YES || next == kEscape) {
       hold(result, next);  // Esc, then another key
-      return false;
+      return std::nullopt;
     }
+    std::string sequence(1, static_cast<char>(next));
     if (next == '[' || next == 'O') {
       // The rest may still be on its way: each byte gets the escape delay.
       wtimeout(stdscr, kEscapeDelayMilliseconds);
       if (next == 'O') {
-        dropFinalCharacter();
+        readFinalCharacter(sequence);
       } else {
-        dropControlSequenceRest();
+        readControlSequenceRest(sequence);
       }
       nodelay(stdscr, TRUE);
     }
-    return true;
+    return sequence;
   }
 
   // After ESC [: parameters and intermediates up to the final character (ESC [ [ and one
   // character on the Linux console). Anything else ends it and is kept as input.
-  void dropControlSequenceRest() {
+  void readControlSequenceRest(std::string& sequence) {
     for (bool first = true;; first = false) {
       wint_t next = 0;
       const int result = readInput(next);
@@ -383,16 +366,21 @@ class TerminalHost final : public Host {
         hold(result, next);
         return;
       }
+      sequence += static_cast<char>(next);
       if (next >= 0x40) {
-        if (first && next == '[') dropFinalCharacter();
+        if (first && next == '[') readFinalCharacter(sequence);
         return;
       }
     }
   }
-  void dropFinalCharacter() {
+  void readFinalCharacter(std::string& sequence) {
     wint_t next = 0;
     const int result = readInput(next);
-    if (result == KEY_CODE_YES || (result == OK && (next < 0x20 || next > 0x7E))) hold(result, next);
+    if (result == KEY_CODE_YES || (result == OK && (next < 0x20 || next > 0x7E))) {
+      hold(result, next);
+    } else if (result == OK) {
+      sequence += static_cast<char>(next);
+    }
   }
 
   // Sleeps for the time given or until a key or a signal comes.
