@@ -13,7 +13,6 @@
 
 #include "services/graphics.h"
 #include "services/numbers.h"
-#include "services/platform.h"
 #include "services/runtime_error.h"
 
 namespace fuzz {
@@ -112,21 +111,11 @@ int RunOperation(void (*operation)(), std::string_view keys, std::optional<std::
   host::TestHost host;
   host.redirected = true;  // no "Hit any key" prompt after an error
   for (const char c : keys) host.typeKey(host::Key{static_cast<std::uint8_t>(c), 0});
-  services::AttachPlatform(host);
-  return services::RunProgram([&] {
+  return testing_support::RunOnTestHost(host, [&] {
     services::SetGraphicsMode(12);
     if (state) services::numbers::SetGeneratorState(*state);
     operation();
   });
-}
-
-int ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const services::ProgramEnd& end) {
-    return end.error;
-  }
-  return 0;
 }
 
 bool IsErrorNumber(int status) { return std::strcmp(services::ErrorMessage(status), "Unprintable error") != 0; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/test/test_host.h"
+#include "tests/harness.h"
 
 namespace fuzz {
 
@@ -49,7 +50,7 @@ bool Exists(const std::string& path);
 int RunOperation(void (*operation)(), std::string_view keys, std::optional<std::uint32_t> state = {});
 
 // The number of the run-time error the call raises, 0 when it raises none.
-int ErrorOf(const std::function<void()>& call);
+using testing_support::ErrorOf;
 
 // Whether a run-time error number is one the program has (its message table).
 bool IsErrorNumber(int status);
