@@ -1,6 +1,7 @@
 # Sourced by the benchmark scripts: the Release build, the generated text file, and timed runs
 # of the program and of a reference command taken alternately, with their medians.
-# The caller sets `program` (empty: build and use build-bench/zovavere-coder) and `work_parent`.
+# The file benchmarks take their arguments through bench_arguments; `program` empty means a
+# Release build in build-bench/.
 set -euo pipefail
 export LC_ALL=C
 bench_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,6 +20,18 @@ release_program() {
   cmake -S "$bench_root" -B "$bench_root/build-bench" -DCMAKE_BUILD_TYPE=Release -DZOVAVERE_TESTS=OFF >/dev/null
   cmake --build "$bench_root/build-bench" --target zovavere-coder -j 4 >/dev/null
   echo "$bench_root/build-bench/zovavere-coder"
+}
+
+# The arguments SIZE LENGTH PROGRAM WORK-DIRECTORY of the file benchmarks: sets size, length,
+# program and bench_program, and makes a work directory current (removed at the end).
+bench_arguments() {
+  size=$(bytes_of "${1:-256M}")
+  length=${2:-50}
+  program=${3:-}
+  bench_program=$(release_program)
+  work="$(mktemp -d "${4:-${TMPDIR:-/tmp}}/zovavere-bench-XXXXXX")"
+  trap 'rm -rf "$work"' EXIT
+  cd "$work"
 }
 
 # A size as bytes: a plain number, or one with K, M or G (powers of 1024).

@@ -6,13 +6,7 @@
 #   bench/v10.sh [SIZE [LENGTH [PROGRAM [WORK-DIRECTORY]]]]
 # SIZE: bytes, or with K, M or G (default 256M); LENGTH: mean characters a line (default 50).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-size=$(bytes_of "${1:-256M}")
-length=${2:-50}
-program=${3:-}
-bench_program=$(release_program)
-work="$(mktemp -d "${4:-${TMPDIR:-/tmp}}/zovavere-bench-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_arguments "$@"
 
 # The byte mapping of the v1.0 offset (128) on what ordinary text holds: every code below 128
 # but CR and LF goes up by 128, the line ends stay.

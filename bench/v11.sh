@@ -8,13 +8,7 @@
 #   bench/v11.sh 1G 50 '' /dev/shm      # 1 GiB, the files in memory
 #   bench/v11.sh 200000000 2            # about 50 million lines of 1 to 3 characters
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-size=$(bytes_of "${1:-256M}")
-length=${2:-50}
-program=${3:-}
-bench_program=$(release_program)
-work="$(mktemp -d "${4:-${TMPDIR:-/tmp}}/zovavere-bench-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_arguments "$@"
 
 full_map="tr '\\000-\\377' '\\001-\\377\\000'"
 make_text text.txt "$size" "$length"
