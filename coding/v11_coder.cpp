@@ -27,7 +27,7 @@ constexpr int kEndMark = 26;
 // character beyond 255 or onto a line feed, a carriage return or the end mark.
 class UsableDifferences {
  public:
-  explicit UsableDifferences(const Text& line) {
+  explicit UsableDifferences(std::string_view line) {
     const CodeRange range = RangeOf(line);
     largest_ = kLargestCode - range.highest;
     if (range.lowest >= kEndMark) return;  // ordinary text: no code below 26
@@ -66,7 +66,7 @@ number DrawDifference() { return StoreNumber(Floor(RandomValue() * 126.0) + 1); 
 // The first difference drawn, unless it would give the .c11 file a character it cannot hold:
 // then the next draws until one that avoids them. A line that no difference can code ends the
 // operation with error 5, as a code beyond 255 does, before anything of it is shown or written.
-number DifferenceFor(const Text& line) {
+number DifferenceFor(std::string_view line) {
   number difference = DrawDifference();
   const UsableDifferences differences(line);
   if (differences.usable(difference)) return difference;
@@ -82,9 +82,9 @@ number DifferenceFor(const Text& line) {
   number lineNumber = 0;
   while (!AtEnd(kInputFile)) {
     lineNumber = StoreNumber(lineNumber + 1.0);
-    const Text& line = ReadLine(kInputFile);
+    const std::string_view line = ReadLine(kInputFile);
     const number difference = DifferenceFor(line);
-    PrintLinePieces({"Line ", PrintedNumber(lineNumber), " difference = ", PrintedNumber(difference)});
+    PrintLinePieces({"Line ", lineNumber, " difference = ", difference});
     KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines
     WriteLine(kOutputFile, HeldNumberText(StoreNumber(static_cast<double>(TextLength(line)) * difference)));
     // The difference keeps every character within 0-255 (DifferenceFor), so the coded line

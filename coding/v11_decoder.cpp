@@ -34,7 +34,7 @@ bool StartsNextCoding(const Text& line) { return StartsWithDot(line); }
 // same error 5.
 constexpr double kLargestWholeShift = 32000;
 
-void WriteDecoded(const Text& codedLine, double difference) {
+void WriteDecoded(std::string_view codedLine, double difference) {
   if (std::fabs(difference) <= kLargestWholeShift && static_cast<int>(difference) == difference) {
     WriteShiftedLine(kOutputFile, codedLine, -static_cast<int>(difference));
     return;
@@ -66,7 +66,7 @@ FileResult DecodeV11File(const Text& enteredName) {
   PrintLine("");
   PrintLine("Opening files..");
   OpenInput(enteredName);
-  Text extensionLine = ReadLine(kInputFile);
+  Text extensionLine(ReadLine(kInputFile));
   if (!ValidExtensionLine(extensionLine)) return RefuseFile();
   Text outputName = JoinText(baseName, extensionLine);
   OpenOutput(outputName);
@@ -84,7 +84,7 @@ FileResult DecodeV11File(const Text& enteredName) {
       OpenOutput(outputName);
       continue;
     }
-    const Text& codedLine = ReadLine(kInputFile);
+    const std::string_view codedLine = ReadLine(kInputFile);
     double difference = 0;  // an empty coded line gives an empty line, without a division
     if (TextLength(codedLine) > 0) difference = TextToNumber(countLine) / TextLength(codedLine);
     WriteDecoded(codedLine, difference);

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error != 5) fuzz::Fail("a line beyond 32767 characters gives error " + std::to_string(error), bytes);
         return;
       }
-      const std::string line = services::ReadLine(1);
+      const std::string line(services::ReadLine(1));
       if (line != expected) {
         fuzz::Fail("line " + std::to_string(step + 1) + " is \"" + fuzz::Escaped(line) + "\", the rules give \"" +
                        fuzz::Escaped(expected) + "\"",

@@ -98,6 +98,11 @@ class Host {
   // The transcript of what is printed: character codes shown as glyphs, and a line end.
   virtual void transcribeText(std::string_view codes) { (void)codes; }
   virtual void transcribeLineEnd() {}
+  // Both for a whole line of glyphs, in one call.
+  virtual void transcribeLine(std::string_view codes) {
+    transcribeText(codes);
+    transcribeLineEnd();
+  }
   // Text for the console when there is no display (UTF-8).
   virtual void writeConsole(std::string_view text) = 0;
   // One line for standard error, written after the display is given back (UTF-8, with its

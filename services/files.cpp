@@ -50,7 +50,7 @@ struct OpenFileRecord {
   off_t heldBefore = 0;       // the file's length when it was opened: never cut below it
   bool keepWithNext = false;  // the next line does not end its unit
   bool midUnit = false;       // the last line written did not end its unit
-  Text line;  // reading: the last line read, its storage kept from line to line
+  Text line;  // reading: the last line read when not viewed in the buffer, its storage kept
 };
 
 std::array<std::unique_ptr<OpenFileRecord>, limits::kMaxFileNumber + 1> openFiles;
@@ -383,25 +383,24 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
   openFiles[static_cast<std::size_t>(fileNumber)] = std::move(file);
 }
 
-const Text& ReadLine(int fileNumber, const Where& where) {
+std::string_view ReadLine(int fileNumber, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr) RaiseRuntimeError(52, where);
   if (file->mode != ForReading) RaiseRuntimeError(62, where);
   if (!DataRemains(*file, where)) RaiseRuntimeError(62, where);
 
-  Text& line = file->line;
-  // The usual line, wholly in the buffer with the CR LF that ends it, is taken in one piece;
-  // any other goes through the rules one special byte at a time below.
+  // The usual line, wholly in the buffer with the CR LF that ends it, is viewed where it is;
+  // any other goes through the rules one special byte at a time below, into the file's text.
   {
     const char* const start = file->buffer.get() + file->position;
     const char* const end = file->buffer.get() + file->fill;
     const char* const special = FindSpecialByte(start, end);
     if (end - special >= 2 && special[0] == 13 && special[1] == 10 && special - start <= limits::kMaxTextLength) {
-      line.assign(start, static_cast<std::size_t>(special - start));
       file->position = static_cast<std::size_t>(special + 2 - file->buffer.get());
-      return line;
+      return std::string_view(start, static_cast<std::size_t>(special - start));
     }
   }
+  Text& line = file->line;
   line.clear();
   bool afterLineFeed = false;  // a CR directly after an LF is kept in the line
   for (;;) {

@@ -20,9 +20,10 @@ enum FileMode { ForReading = 1, ForAppending = 8 };
 // A named pipe opened for appending must have a reader already (else error 68, as for a
 // device); one opened for reading with no writer reads as an empty file.
 void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where& where = Where::current());
-// The next line of a file open for reading. The line is kept in the open file and stays valid
-// until the next ReadLine or CloseFile of that number: assigning it to a text copies it.
-const Text& ReadLine(int fileNumber, const Where& where = Where::current());
+// The next line of a file open for reading. The line is kept in the open file (most often
+// where it lies in the file's buffer) and stays valid until the next ReadLine, AtEnd or
+// CloseFile of that number: a caller that keeps it makes a text of it.
+std::string_view ReadLine(int fileNumber, const Where& where = Where::current());
 bool AtEnd(int fileNumber, const Where& where = Where::current());
 void WriteLine(int fileNumber, std::string_view text, const Where& where = Where::current());
 // WriteLine of the line with every code raised by `shift` (lowered when it is negative), built

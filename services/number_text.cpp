@@ -2,6 +2,7 @@
 // decimal expansion (halves away from zero), in plain or exponent notation.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -158,27 +159,34 @@ constexpr auto kDigitPairs = [] {
   return plain ? PlainNotation(rounded, out) : ExponentNotation(rounded, out);
 }
 
-// Writes the number's text at `out`; returns its end.
+// Writes the number's text at `out`, using up to kLongestNumberText codes there; returns its end.
 char* WriteNumberText(number x, char* out) {
   assert(std::isfinite(x) && "a stored number is always finite");
   *out++ = x < 0 ? '-' : ' ';
   const float magnitude = std::fabs(x);
   const auto whole = static_cast<std::uint32_t>(std::min(magnitude, 1e7f));
   if (magnitude >= 1e7f || static_cast<float>(whole) != magnitude) return WriteOtherMagnitude(magnitude, out);
-  // The usual whole number, written as it is (zero as the digit 0), two digits at a time from
-  // the last.
+  // The usual whole number, written as it is (zero as the digit 0): all eight places with
+  // their leading zeros as one word, shifted so that the leading zeros drop out, and stored
+  // whole (the text is followed by room enough).
   const int digits = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) + (whole >= 100000) +
                      (whole >= 1000000);
-  char* const end = out + digits;
-  char* at = end;
-  std::uint32_t rest = whole;
-  while (rest >= 10) {
-    at -= 2;
-    std::memcpy(at, &kDigitPairs[2 * (rest % 100)], 2);
-    rest /= 100;
+  const std::uint32_t high = whole / 10000;
+  const std::uint32_t low = whole % 10000;
+  char places[8];
+  std::memcpy(places, &kDigitPairs[2 * (high / 100)], 2);
+  std::memcpy(places + 2, &kDigitPairs[2 * (high % 100)], 2);
+  std::memcpy(places + 4, &kDigitPairs[2 * (low / 100)], 2);
+  std::memcpy(places + 6, &kDigitPairs[2 * (low % 100)], 2);
+  std::uint64_t word;
+  std::memcpy(&word, places, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) {
+    word >>= 8 * (8 - digits);
+  } else {
+    word <<= 8 * (8 - digits);
   }
-  if (at != out) *out = static_cast<char>('0' + rest);
-  return end;
+  std::memcpy(out, &word, sizeof word);
+  return out + digits;
 }
 
 }  // namespace
@@ -188,11 +196,14 @@ Text NumberText(number x) { return Text(HeldNumberText(x)); }
 HeldNumberText::HeldNumberText(number x)
     : length_(static_cast<std::size_t>(WriteNumberText(x, text_) - text_)) {}
 
-PrintedNumber::PrintedNumber(number x) {
-  char* const end = WriteNumberText(x, text_);
+char* WritePrintedNumber(number x, char* out) {
+  char* const end = WriteNumberText(x, out);
   *end = ' ';
-  length_ = static_cast<std::size_t>(end + 1 - text_);
+  return end + 1;
 }
+
+PrintedNumber::PrintedNumber(number x)
+    : length_(static_cast<std::size_t>(WritePrintedNumber(x, text_) - text_)) {}
 
 void PrintNumber(number x) { PrintText(PrintedNumber(x)); }
 

@@ -62,6 +62,9 @@ class PrintedNumber {
   char text_[kLongestNumberText + 1];
   std::size_t length_;
 };
+// Writes the text PrintedNumber holds at `out` (room for kLongestNumberText + 1 codes); returns
+// its end.
+char* WritePrintedNumber(number x, char* out);
 // The number's text and one blank, printed as one text (the row-fit rule applies to both).
 void PrintNumber(number x);
 // As PrintNumber, then a line end.

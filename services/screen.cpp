@@ -64,31 +64,44 @@ void PrintText(std::string_view text) { Print(text, false); }
 
 void PrintLine(std::string_view text) { Print(text, true); }
 
-void PrintLinePieces(std::initializer_list<std::string_view> pieces) {
+void PrintLinePieces(std::initializer_list<PrintPiece> pieces) {
   // When the pieces are all glyphs and fit together on what is left of the row, none of them
-  // starts a new row and none wraps: they are drawn and transcribed as one text.
-  char joined[limits::kColumns];
+  // starts a new row and none wraps: they are drawn and transcribed as one text. The numbers'
+  // texts are written straight into the line, which has room for one past the row's end; they
+  // are glyphs, so only the texts are looked at for control codes.
+  char joined[limits::kColumns + kLongestNumberText + 1];
   std::size_t length = 0;
+  bool onlyGlyphs = true;
   const std::size_t room = static_cast<std::size_t>(limits::kHangingColumn - state.column);
-  for (const std::string_view piece : pieces) {
-    if (length + piece.size() > room) {
+  for (const PrintPiece& piece : pieces) {
+    if (piece.isNumber()) {
+      length = static_cast<std::size_t>(WritePrintedNumber(piece.value(), joined + length) - joined);
+    } else if (length + piece.text().size() <= room) {
+      CopyCodes(joined + length, piece.text());
+      length += piece.text().size();
+      onlyGlyphs = onlyGlyphs && OnlyGlyphs(piece.text());
+    } else {
       length = room + 1;
-      break;
     }
-    CopyCodes(joined + length, piece);
-    length += piece.size();
+    if (length > room) break;
   }
-  if (length > room || !OnlyGlyphs(std::string_view(joined, length))) {
+  if (length > room || !onlyGlyphs) {
     std::size_t left = pieces.size();
-    for (const std::string_view piece : pieces) Print(piece, --left == 0);
+    for (const PrintPiece& piece : pieces) {
+      const bool last = --left == 0;
+      if (piece.isNumber()) {
+        Print(PrintedNumber(piece.value()), last);
+      } else {
+        Print(piece.text(), last);
+      }
+    }
     if (pieces.size() == 0) Print("", true);
     return;
   }
   const std::string_view text(joined, length);
   display::DrawGlyphs(state.row, state.column, text, static_cast<std::uint8_t>(state.colour));
-  state.column += static_cast<int>(length);
-  Platform().transcribeText(text);
-  screen::LineEnd();
+  Platform().transcribeLine(text);
+  screen::LineEnd(false);
   RefreshDisplay();
 }
 

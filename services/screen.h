@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "services/numbers.h"
 #include "services/runtime_error.h"
 
 namespace services {
@@ -21,9 +22,26 @@ void PlaceCursor(int row, int column, const Where& where = Where::current());
 void PrintText(std::string_view text);
 // As PrintText, then a line end.
 void PrintLine(std::string_view text);
-// As PrintText of each piece but the last and PrintLine of the last (the row-fit rule applies
-// to each piece on its own): a progress line of a long operation, shown at little cost.
-void PrintLinePieces(std::initializer_list<std::string_view> pieces);
+// A piece of a printed line: a text, or a number as PrintNumber prints it.
+class PrintPiece {
+ public:
+  PrintPiece(std::string_view text) : text_(text) {}
+  PrintPiece(const char* text) : text_(text) {}
+  PrintPiece(number value) : isNumber_(true), value_(value) {}
+
+  bool isNumber() const { return isNumber_; }
+  std::string_view text() const { return text_; }
+  number value() const { return value_; }
+
+ private:
+  std::string_view text_;
+  bool isNumber_ = false;
+  number value_ = 0;
+};
+// As PrintText (or PrintNumber) of each piece but the last and PrintLine (or PrintNumberLine)
+// of the last, the row-fit rule applying to each piece on its own: a progress line of a long
+// operation, shown at little cost.
+void PrintLinePieces(std::initializer_list<PrintPiece> pieces);
 
 namespace screen {
 

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "services/limits.h"
 #include "services/runtime_error.h"
 
@@ -95,6 +99,46 @@ template <typename Test>
 }
 }  // namespace text_scan
 
+#if defined(__SSE2__)
+// Sixteen codes at a time where the processor allows it: a text of 16 or more as blocks, the
+// last overlapping the one before, and one of 8 to 15 as two overlapping halves of a block.
+namespace text_scan {
+[[gnu::always_inline]] inline bool AnyOutside(std::string_view text, unsigned lowest, unsigned highest) {
+  const std::size_t n = text.size();
+  const char* const from = text.data();
+  const __m128i lows = _mm_set1_epi8(static_cast<char>(lowest));
+  const __m128i highs = _mm_set1_epi8(static_cast<char>(highest));
+  auto outside = [&](__m128i codes) { return _mm_or_si128(_mm_subs_epu8(lows, codes), _mm_subs_epu8(codes, highs)); };
+  auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  auto loadHalf = [](const char* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+  __m128i found;
+  if (n >= 16) {
+    found = outside(load(from + n - 16));
+    for (std::size_t i = 0; i + 16 < n; i += 16) found = _mm_or_si128(found, outside(load(from + i)));
+  } else if (n >= 8) {
+    found = outside(_mm_unpacklo_epi64(loadHalf(from), loadHalf(from + n - 8)));
+  } else if (n >= 4) {  // every lane holds a code of the text: the first four or the last four
+    int first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    found = outside(_mm_set_epi32(first, last, first, last));
+  } else if (n > 0) {  // the first, middle and last codes are every code of the text
+    const auto code = [from](std::size_t i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(from[i])); };
+    found = outside(_mm_set1_epi32(static_cast<int>(code(0) | code(n / 2) << 8 | code(n - 1) << 16 | code(n - 1) << 24)));
+  } else {
+    return false;
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(found, _mm_setzero_si128())) != 0xFFFF;
+}
+}  // namespace text_scan
+
+// Whether the text holds a code below `bound`.
+inline bool AnyCodeBelow(std::string_view text, unsigned bound) { return text_scan::AnyOutside(text, bound, 255); }
+// Whether the text holds a code below `lowest` or above `highest`.
+inline bool AnyCodeOutside(std::string_view text, unsigned lowest, unsigned highest) {
+  return text_scan::AnyOutside(text, lowest, highest);
+}
+#else
 // Whether the text holds a code below `bound` (at most 128).
 inline bool AnyCodeBelow(std::string_view text, unsigned bound) {
   return text_scan::Any(text, [bound](std::uint64_t x) { return text_scan::Below(x, bound); }, 0xFF);
@@ -105,6 +149,7 @@ inline bool AnyCodeOutside(std::string_view text, unsigned lowest, unsigned high
       text, [=](std::uint64_t x) { return text_scan::Below(x, lowest) | text_scan::Above(x, highest); },
       static_cast<unsigned char>(lowest));
 }
+#endif
 
 // Copies the codes to `to`; short texts (the pieces of a progress line) with a few fixed-size
 // moves that overlap, instead of a call.

@@ -30,7 +30,7 @@ using testing_support::WriteBytes;
 std::vector<std::string> ReadAllLines(const std::string& path) {
   OpenFile(path, 1, ForReading);
   std::vector<std::string> lines;
-  while (!AtEnd(1)) lines.push_back(ReadLine(1));
+  while (!AtEnd(1)) lines.emplace_back(ReadLine(1));
   EXPECT_EQ(ErrorOf([] { ReadLine(1); }), 62) << "a read past the last line";
   CloseFile(1);
   return lines;
@@ -106,11 +106,11 @@ TEST_F(Files, TheCallersCopyOfALineOutlivesTheNextReads) {
   const std::string longLine(5000, 'L');
   WriteBytes("in.txt", "short\r\n" + longLine + "\r\nmi\0d\r\n\r\nend"s);
   OpenFile("in.txt", 1, ForReading);
-  const Text first = ReadLine(1);
-  const Text second = ReadLine(1);
-  const Text third = ReadLine(1);
-  const Text fourth = ReadLine(1);
-  const Text& last = ReadLine(1);
+  const Text first(ReadLine(1));
+  const Text second(ReadLine(1));
+  const Text third(ReadLine(1));
+  const Text fourth(ReadLine(1));
+  const std::string_view last = ReadLine(1);
   EXPECT_EQ(first, "short");
   EXPECT_EQ(second, longLine);
   EXPECT_EQ(third, "mid");

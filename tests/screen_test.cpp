@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "services/display.h"
@@ -185,16 +186,21 @@ TEST(Printing, TranscriptHasTheCharactersAndLineEndsButNoWraps) {
 }  // namespace
 
 // A line of pieces shows and transcribes what the separate prints would: the row-fit rule for
-// each piece, from every kind of cursor place, with pieces that fit together or not, hold a
-// control code or are empty.
+// each piece, from every kind of cursor place, with texts and numbers that fit together or not,
+// texts that hold a control code or are empty.
 TEST(Printing, ALineOfPiecesIsTheSeparatePrints) {
-  using Pieces = std::vector<std::string>;
+  using Piece = std::variant<std::string, number>;
+  using Pieces = std::vector<Piece>;
   const Pieces cases[] = {
       {"Line ", " 12 ", " difference = ", " 7 "},
-      {"Line ", " 1.677722E+07 ", " difference = ", " 126 "},
+      {"Line ", number{12}, " difference = ", number{7}},
+      {"Line ", number{16777216}, " difference = ", number{126}},
+      {"Line ", number{9999999}, " difference = ", number{-0.5f}},
       {"a\tb", "c", "d\x0d", "e"},
+      {"a\tb", number{3}, "", number{0}},
       {"", "", "", ""},
       {std::string(79, 'w'), "", "xy", "z"},
+      {std::string(70, 'w'), number{1234567}, "x", number{1}},
   };
   struct Place {
     int row, column;
@@ -218,13 +224,21 @@ TEST(Printing, ALineOfPiecesIsTheSeparatePrints) {
   for (const Pieces& pieces : cases) {
     for (const Place& place : places) {
       const auto separate = shown(place, [&] {
-        PrintText(pieces[0]);
-        PrintText(pieces[1]);
-        PrintText(pieces[2]);
-        PrintLine(pieces[3]);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+          const bool last = i + 1 == pieces.size();
+          if (const auto* text = std::get_if<std::string>(&pieces[i])) {
+            last ? PrintLine(*text) : PrintText(*text);
+          } else {
+            last ? PrintNumberLine(std::get<number>(pieces[i])) : PrintNumber(std::get<number>(pieces[i]));
+          }
+        }
       });
-      const auto joined = shown(place, [&] { PrintLinePieces({pieces[0], pieces[1], pieces[2], pieces[3]}); });
-      EXPECT_EQ(joined, separate) << pieces[0] << pieces[1] << " at " << place.row << "," << place.column;
+      auto piece = [&](std::size_t i) {
+        const auto* text = std::get_if<std::string>(&pieces[i]);
+        return text ? PrintPiece(*text) : PrintPiece(std::get<number>(pieces[i]));
+      };
+      const auto joined = shown(place, [&] { PrintLinePieces({piece(0), piece(1), piece(2), piece(3)}); });
+      EXPECT_EQ(joined, separate) << "case " << (&pieces - cases) << " at " << place.row << "," << place.column;
     }
   }
 }

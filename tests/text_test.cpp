@@ -30,10 +30,10 @@ TEST(CharFromCode, GivesTheOneCharacterTextOfEveryCodeAndRefusesOthers) {
 namespace {
 
 // The code tests and the short copies, eight codes at a time, against plain loops: every
-// length up to 40 (and 80 for the copies), with the deciding code at every place.
+// length up to 80, with the deciding code at every place.
 TEST(CodeScans, AgreeWithAPlainLoopAtEveryLengthAndPlace) {
   std::mt19937 random(5);
-  for (std::size_t length = 0; length <= 40; ++length) {
+  for (std::size_t length = 0; length <= 80; ++length) {
     for (int trial = 0; trial < 300; ++trial) {
       std::string text(length, ' ');
       for (char& c : text) c = static_cast<char>(random() % 95 + 32);  // 32-126

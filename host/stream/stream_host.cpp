@@ -83,6 +83,17 @@ class StreamHost final : public Host, private InputBytes {
     out_[outLength_++] = '\n';
     if (outLength_ >= kFlushSize) flush();
   }
+  void transcribeLine(std::string_view codes) override {
+    if (codes.size() <= kPieceCodes && PlainAscii(codes)) {  // a progress line: its bytes and the LF
+      services::CopyCodes(out_.get() + outLength_, codes);
+      outLength_ += codes.size();
+      out_[outLength_++] = '\n';
+      if (outLength_ >= kFlushSize) flush();
+      return;
+    }
+    transcribeText(codes);
+    transcribeLineEnd();
+  }
   void writeConsole(std::string_view text) override {
     flush();
     writeAll(text);
