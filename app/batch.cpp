@@ -176,7 +176,8 @@ void BatchProgress::draw(Clock::time_point now) {
 void BatchProgress::endFile() {
   inFile_ = false;
   if (terminal_ == nullptr || shownLength_ == 0) return;
-  const std::string blank = "\r" + std::string(shownLength_, ' ') + "\r";
+  std::string blank(shownLength_ + 2, ' ');  // CR, blanks over the line shown, CR
+  blank.front() = blank.back() = '\r';
   std::fwrite(blank.data(), 1, blank.size(), terminal_);
   std::fflush(terminal_);
   shownLength_ = 0;

@@ -165,8 +165,9 @@ class MemoryInput final : public host::InputBytes {
 };
 
 std::string Show(const Decoded& decoded) {
-  return "{" + std::to_string(decoded.key.code) + "," + std::to_string(decoded.key.scan) + "} to byte " +
-         std::to_string(decoded.end);
+  std::string shown = "{";
+  shown += std::to_string(decoded.key.code) + "," + std::to_string(decoded.key.scan) + "} to byte ";
+  return shown + std::to_string(decoded.end);
 }
 
 }  // namespace

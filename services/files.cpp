@@ -227,13 +227,20 @@ constexpr std::array<bool, 256> kSpecialBytes = [] {
 }();
 
 #if defined(__SSE2__)
-// A mask of the bytes 0, 10, 13 and 26 among the sixteen at `from`.
-inline unsigned SpecialMask(const char* from) {
+// A mask of the bytes below 32 among the sixteen at `from`: the bytes 0, 10, 13 and 26 are
+// among them, and ordinary text has no others but a tab now and then.
+inline std::uint64_t ControlMask(const char* from) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-  const __m128i hits =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(10))),
-                   _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(13)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kEndMark))));
-  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(31)), bytes)));
+}
+
+// The first of the bytes 0, 10, 13 and 26 among those the mask marks from `from` on, or null.
+inline const char* FirstSpecialAmong(const char* from, std::uint64_t mask) {
+  for (; mask != 0; mask &= mask - 1) {
+    const char* const at = from + __builtin_ctzll(mask);
+    if (kSpecialBytes[static_cast<unsigned char>(*at)]) return at;
+  }
+  return nullptr;
 }
 #endif
 
@@ -243,17 +250,17 @@ inline unsigned SpecialMask(const char* from) {
 inline const char* FindSpecialByte(const char* from, const char* to) {
 #if defined(__SSE2__)
   if (to - from >= 16) {  // a short line (a count line) ends within the first sixteen
-    if (const unsigned mask = SpecialMask(from); mask != 0) return from + __builtin_ctz(mask);
+    if (const char* const special = FirstSpecialAmong(from, ControlMask(from))) return special;
     from += 16;
   }
   while (to - from >= 64) {
-    const std::uint64_t mask = SpecialMask(from) | std::uint64_t{SpecialMask(from + 16)} << 16 |
-                               std::uint64_t{SpecialMask(from + 32)} << 32 | std::uint64_t{SpecialMask(from + 48)} << 48;
-    if (mask != 0) return from + __builtin_ctzll(mask);
+    const std::uint64_t mask =
+        ControlMask(from) | ControlMask(from + 16) << 16 | ControlMask(from + 32) << 32 | ControlMask(from + 48) << 48;
+    if (const char* const special = FirstSpecialAmong(from, mask)) return special;
     from += 64;
   }
   while (to - from >= 16) {
-    if (const unsigned mask = SpecialMask(from); mask != 0) return from + __builtin_ctz(mask);
+    if (const char* const special = FirstSpecialAmong(from, ControlMask(from))) return special;
     from += 16;
   }
 #endif

@@ -81,7 +81,8 @@ V11Code ReferenceCodeV11(const std::vector<std::string>& lines, std::uint32_t st
     for (int e = 1; e <= 126; ++e) any = any || usable(line, e);
     while (any && !usable(line, d)) d = draw();
     code.progress.push_back("Line  " + std::to_string(k + 1) + "  difference =  " + std::to_string(d) + " ");
-    code.bytes += " " + std::to_string(line.size() * d) + "\r\n" + Shifted(line, d) + "\r\n";
+    code.bytes += ' ';
+    code.bytes += std::to_string(line.size() * d) + "\r\n" + Shifted(line, d) + "\r\n";
   }
   return code;
 }

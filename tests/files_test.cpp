@@ -171,7 +171,7 @@ TEST_F(Files, AppendingWritesCrLfAfterTheLastLineOrAtTheEndMark) {
     std::string before;
     std::string after;  // once "xyz" is written
   };
-  const std::string farMark = "\x1a" + std::string(200, 'z');
+  const std::string farMark = std::string(1, '\x1a') + std::string(200, 'z');
   const AppendCase cases[] = {
       {"an empty file", "", "xyz\r\n"},
       {"a file ending in 26", "abc\x1a", "abcxyz\r\n"},
