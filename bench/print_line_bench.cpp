@@ -47,7 +47,7 @@ void ProgressLineOnAFullTextArea(benchmark::State& state) {
   for (int i = 0; i < 29; ++i) services::PrintLine(text);
   services::number line = 1000000;
   for (auto _ : state) {
-    services::PrintLinePieces({"Line ", line, " difference = ", services::number{57}});
+    services::PrintLinePieces("Line ", line, " difference = ", services::number{57});
     line = line < 2000000 ? line + 1 : 1000000;
   }
   state.SetItemsProcessed(state.iterations());

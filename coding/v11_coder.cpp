@@ -84,7 +84,7 @@ number DifferenceFor(std::string_view line) {
     lineNumber = StoreNumber(lineNumber + 1.0);
     const std::string_view line = ReadLine(kInputFile);
     const number difference = DifferenceFor(line);
-    PrintLinePieces({"Line ", lineNumber, " difference = ", difference});
+    PrintLinePieces("Line ", lineNumber, " difference = ", difference);
     KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines
     WriteLine(kOutputFile, HeldNumberText(StoreNumber(static_cast<double>(TextLength(line)) * difference)));
     // The difference keeps every character within 0-255 (DifferenceFor), so the coded line

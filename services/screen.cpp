@@ -3,7 +3,6 @@
 #include "services/screen.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "services/display.h"
 #include "services/limits.h"
@@ -64,48 +63,18 @@ void PrintText(std::string_view text) { Print(text, false); }
 
 void PrintLine(std::string_view text) { Print(text, true); }
 
-void PrintLinePieces(std::initializer_list<PrintPiece> pieces) {
-  // When the pieces are all glyphs and fit together on what is left of the row, none of them
-  // starts a new row and none wraps: they are drawn and transcribed as one text. The numbers'
-  // texts are written straight into the line, which has room for one past the row's end; they
-  // are glyphs, so only the texts are looked at for control codes.
-  char joined[limits::kColumns + kLongestNumberText + 1];
-  std::size_t length = 0;
-  bool onlyGlyphs = true;
-  const std::size_t room = static_cast<std::size_t>(limits::kHangingColumn - state.column);
-  for (const PrintPiece& piece : pieces) {
-    if (piece.isNumber()) {
-      length = static_cast<std::size_t>(WritePrintedNumber(piece.value(), joined + length) - joined);
-    } else if (length + piece.text().size() <= room) {
-      CopyCodes(joined + length, piece.text());
-      length += piece.text().size();
-      onlyGlyphs = onlyGlyphs && OnlyGlyphs(piece.text());
-    } else {
-      length = room + 1;
-    }
-    if (length > room) break;
-  }
-  if (length > room || !onlyGlyphs) {
-    std::size_t left = pieces.size();
-    for (const PrintPiece& piece : pieces) {
-      const bool last = --left == 0;
-      if (piece.isNumber()) {
-        Print(PrintedNumber(piece.value()), last);
-      } else {
-        Print(piece.text(), last);
-      }
-    }
-    if (pieces.size() == 0) Print("", true);
-    return;
-  }
-  const std::string_view text(joined, length);
+namespace screen {
+
+JoinedLine::JoinedLine() : room_(static_cast<std::size_t>(limits::kHangingColumn - state.column)) {}
+
+bool PrintJoinedLine(std::string_view text) {
+  if (!OnlyGlyphs(text)) return false;
   display::DrawGlyphs(state.row, state.column, text, static_cast<std::uint8_t>(state.colour));
   Platform().transcribeLine(text);
-  screen::LineEnd(false);
+  LineEnd(false);
   RefreshDisplay();
+  return true;
 }
-
-namespace screen {
 
 int CursorRow() { return state.row; }
 int CursorColumn() { return state.column; }

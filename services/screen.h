@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string_view>
 
+#include "services/limits.h"
 #include "services/numbers.h"
 #include "services/runtime_error.h"
+#include "services/text.h"
 
 namespace services {
 
@@ -22,26 +23,63 @@ void PlaceCursor(int row, int column, const Where& where = Where::current());
 void PrintText(std::string_view text);
 // As PrintText, then a line end.
 void PrintLine(std::string_view text);
-// A piece of a printed line: a text, or a number as PrintNumber prints it.
-class PrintPiece {
- public:
-  PrintPiece(std::string_view text) : text_(text) {}
-  PrintPiece(const char* text) : text_(text) {}
-  PrintPiece(number value) : isNumber_(true), value_(value) {}
-
-  bool isNumber() const { return isNumber_; }
-  std::string_view text() const { return text_; }
-  number value() const { return value_; }
-
- private:
-  std::string_view text_;
-  bool isNumber_ = false;
-  number value_ = 0;
-};
 // As PrintText (or PrintNumber) of each piece but the last and PrintLine (or PrintNumberLine)
 // of the last, the row-fit rule applying to each piece on its own: a progress line of a long
-// operation, shown at little cost.
-void PrintLinePieces(std::initializer_list<PrintPiece> pieces);
+// operation, shown at little cost. Each piece is a text or a number.
+template <typename... Pieces>
+void PrintLinePieces(const Pieces&... pieces);
+
+namespace screen {
+
+// The pieces of a line put together, as long as they all fit on what is left of the row; the
+// numbers' texts are written straight into it, which has room for one past the row's end.
+class JoinedLine {
+ public:
+  JoinedLine();
+  void add(std::string_view text) {
+    if (length_ + text.size() > room_) {
+      length_ = room_ + 1;
+      return;
+    }
+    CopyCodes(codes_ + length_, text);
+    length_ += text.size();
+  }
+  void add(number x) {
+    if (length_ > room_) return;
+    length_ = static_cast<std::size_t>(WritePrintedNumber(x, codes_ + length_) - codes_);
+  }
+  bool fits() const { return length_ <= room_; }
+  std::string_view text() const { return {codes_, length_}; }
+
+ private:
+  char codes_[limits::kColumns + kLongestNumberText + 1];
+  std::size_t length_ = 0;
+  std::size_t room_;
+};
+
+// Prints a line that fits on what is left of the row; false, and nothing printed, when it
+// holds a control code.
+bool PrintJoinedLine(std::string_view text);
+
+inline void PrintPiece(std::string_view text, bool last) { last ? PrintLine(text) : PrintText(text); }
+inline void PrintPiece(number x, bool last) { last ? PrintNumberLine(x) : PrintNumber(x); }
+
+}  // namespace screen
+
+template <typename... Pieces>
+void PrintLinePieces(const Pieces&... pieces) {
+  // When the pieces are all glyphs and fit together on what is left of the row, none of them
+  // starts a new row and none wraps: they are drawn and transcribed as one text.
+  screen::JoinedLine line;
+  (line.add(pieces), ...);
+  if (line.fits() && screen::PrintJoinedLine(line.text())) return;
+  if constexpr (sizeof...(pieces) == 0) {
+    PrintLine("");
+  } else {
+    std::size_t left = sizeof...(pieces);
+    (screen::PrintPiece(pieces, --left == 0), ...);
+  }
+}
 
 namespace screen {
 

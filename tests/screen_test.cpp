@@ -233,11 +233,9 @@ TEST(Printing, ALineOfPiecesIsTheSeparatePrints) {
           }
         }
       });
-      auto piece = [&](std::size_t i) {
-        const auto* text = std::get_if<std::string>(&pieces[i]);
-        return text ? PrintPiece(*text) : PrintPiece(std::get<number>(pieces[i]));
-      };
-      const auto joined = shown(place, [&] { PrintLinePieces({piece(0), piece(1), piece(2), piece(3)}); });
+      const auto joined = shown(place, [&] {
+        std::visit([](const auto&... piece) { PrintLinePieces(piece...); }, pieces[0], pieces[1], pieces[2], pieces[3]);
+      });
       EXPECT_EQ(joined, separate) << "case " << (&pieces - cases) << " at " << place.row << "," << place.column;
     }
   }
