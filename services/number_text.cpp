@@ -133,13 +133,10 @@ char* ExponentNotation(const Rounded& rounded, char* out) {
   return out;
 }
 
-// "00" to "99".
-constexpr auto kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
+// The two decimal places of 0 to 99, as the values 0-9 (the first place first).
+constexpr auto kPlacePairs = [] {
+  std::array<std::uint16_t, 100> pairs{};
+  for (int i = 0; i < 100; ++i) pairs[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i / 10 | (i % 10) << 8);
   return pairs;
 }();
 
@@ -166,27 +163,18 @@ char* WriteNumberText(number x, char* out) {
   const float magnitude = std::fabs(x);
   const auto whole = static_cast<std::uint32_t>(std::min(magnitude, 1e7f));
   if (magnitude >= 1e7f || static_cast<float>(whole) != magnitude) return WriteOtherMagnitude(magnitude, out);
-  // The usual whole number, written as it is (zero as the digit 0): all eight places with
-  // their leading zeros as one word, shifted so that the leading zeros drop out, and stored
-  // whole (the text is followed by room enough).
-  const int digits = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) + (whole >= 100000) +
-                     (whole >= 1000000);
+  // The usual whole number, written as it is (zero as the digit 0): its eight decimal places
+  // put together in one word, the first place in the lowest byte; the leading zeros shifted
+  // out, the word is stored whole (the text is followed by room enough).
   const std::uint32_t high = whole / 10000;
   const std::uint32_t low = whole % 10000;
-  char places[8];
-  std::memcpy(places, &kDigitPairs[2 * (high / 100)], 2);
-  std::memcpy(places + 2, &kDigitPairs[2 * (high % 100)], 2);
-  std::memcpy(places + 4, &kDigitPairs[2 * (low / 100)], 2);
-  std::memcpy(places + 6, &kDigitPairs[2 * (low % 100)], 2);
-  std::uint64_t word;
-  std::memcpy(&word, places, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) {
-    word >>= 8 * (8 - digits);
-  } else {
-    word <<= 8 * (8 - digits);
-  }
+  const std::uint64_t places = std::uint64_t{kPlacePairs[high / 100]} | std::uint64_t{kPlacePairs[high % 100]} << 16 |
+                               std::uint64_t{kPlacePairs[low / 100]} << 32 | std::uint64_t{kPlacePairs[low % 100]} << 48;
+  const int leadingZeros = __builtin_ctzll(places | std::uint64_t{1} << 56) / 8;  // the last place always stays
+  const std::uint64_t word = (places | 0x3030303030303030) >> (8 * leadingZeros);
+  static_assert(std::endian::native == std::endian::little, "the places are stored as a little-endian word");
   std::memcpy(out, &word, sizeof word);
-  return out + digits;
+  return out + 8 - leadingZeros;
 }
 
 }  // namespace

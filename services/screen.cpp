@@ -67,13 +67,11 @@ namespace screen {
 
 JoinedLine::JoinedLine() : room_(static_cast<std::size_t>(limits::kHangingColumn - state.column)) {}
 
-bool PrintJoinedLine(std::string_view text) {
-  if (!OnlyGlyphs(text)) return false;
+void PrintJoinedLine(std::string_view text) {
   display::DrawGlyphs(state.row, state.column, text, static_cast<std::uint8_t>(state.colour));
   Platform().transcribeLine(text);
   LineEnd(false);
   RefreshDisplay();
-  return true;
 }
 
 int CursorRow() { return state.row; }

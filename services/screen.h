@@ -33,6 +33,8 @@ namespace screen {
 
 // The pieces of a line put together, as long as they all fit on what is left of the row; the
 // numbers' texts are written straight into it, which has room for one past the row's end.
+// Whether it holds only glyphs is known from the texts (a number's text is all glyphs), so
+// that the line just written is not read back before it is shown.
 class JoinedLine {
  public:
   JoinedLine();
@@ -43,23 +45,25 @@ class JoinedLine {
     }
     CopyCodes(codes_ + length_, text);
     length_ += text.size();
+    onlyGlyphs_ = onlyGlyphs_ && !AnyCodeBelow(text, 32);
   }
   void add(number x) {
     if (length_ > room_) return;
     length_ = static_cast<std::size_t>(WritePrintedNumber(x, codes_ + length_) - codes_);
   }
-  bool fits() const { return length_ <= room_; }
+  // It fits and holds only glyphs.
+  bool printable() const { return length_ <= room_ && onlyGlyphs_; }
   std::string_view text() const { return {codes_, length_}; }
 
  private:
   char codes_[limits::kColumns + kLongestNumberText + 1];
   std::size_t length_ = 0;
   std::size_t room_;
+  bool onlyGlyphs_ = true;
 };
 
-// Prints a line that fits on what is left of the row; false, and nothing printed, when it
-// holds a control code.
-bool PrintJoinedLine(std::string_view text);
+// Prints a line of glyphs that fits on what is left of the row.
+void PrintJoinedLine(std::string_view text);
 
 inline void PrintPiece(std::string_view text, bool last) { last ? PrintLine(text) : PrintText(text); }
 inline void PrintPiece(number x, bool last) { last ? PrintNumberLine(x) : PrintNumber(x); }
@@ -72,7 +76,7 @@ void PrintLinePieces(const Pieces&... pieces) {
   // starts a new row and none wraps: they are drawn and transcribed as one text.
   screen::JoinedLine line;
   (line.add(pieces), ...);
-  if (line.fits() && screen::PrintJoinedLine(line.text())) return;
+  if (line.printable()) return screen::PrintJoinedLine(line.text());
   if constexpr (sizeof...(pieces) == 0) {
     PrintLine("");
   } else {
