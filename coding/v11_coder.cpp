@@ -86,7 +86,7 @@ number DifferenceFor(std::string_view line) {
     const number difference = DifferenceFor(line);
     PrintLinePieces("Line ", lineNumber, " difference = ", difference);
     KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines
-    WriteLine(kOutputFile, HeldNumberText(StoreNumber(static_cast<double>(TextLength(line)) * difference)));
+    WriteNumberLine(kOutputFile, StoreNumber(static_cast<double>(TextLength(line)) * difference));
     // The difference keeps every character within 0-255 (DifferenceFor), so the coded line
     // cannot fail: it is built straight in the file's buffer.
     WriteShiftedLine(kOutputFile, line, RoundToInteger(difference));

@@ -505,6 +505,16 @@ void WriteLine(int fileNumber, std::string_view text, const Where& where) {
   NoteLineWritten(file);
 }
 
+void WriteNumberLine(int fileNumber, number x, const Where& where) {
+  OpenFileRecord* const file = FileUnder(fileNumber);
+  if (file == nullptr || file->mode != ForAppending || file->fill + kLongestNumberText + 2 > kBufferSize) {
+    return WriteLine(fileNumber, HeldNumberText(x), where);
+  }
+  OpenFileRecord& output = OutputFile(fileNumber, where);
+  char* const start = output.buffer.get() + output.fill;
+  EndLineInBuffer(output, static_cast<std::size_t>(WriteNumberText(x, start) - start));
+}
+
 void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Where& where) {
   // The usual line is shifted straight into the buffer, behind its fill, so that nothing of it
   // is written when a code fails; any other goes through a text.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "services/numbers.h"
 #include "services/runtime_error.h"
 #include "services/text.h"
 
@@ -26,6 +27,8 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
 std::string_view ReadLine(int fileNumber, const Where& where = Where::current());
 bool AtEnd(int fileNumber, const Where& where = Where::current());
 void WriteLine(int fileNumber, std::string_view text, const Where& where = Where::current());
+// WriteLine of the number's text (NumberText), written straight into the file's buffer.
+void WriteNumberLine(int fileNumber, number x, const Where& where = Where::current());
 // WriteLine of the line with every code raised by `shift` (lowered when it is negative), built
 // in the file's buffer: error 5, and nothing written, when a code leaves 0-255.
 void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Where& where = Where::current());

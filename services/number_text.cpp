@@ -156,7 +156,8 @@ constexpr auto kPlacePairs = [] {
   return plain ? PlainNotation(rounded, out) : ExponentNotation(rounded, out);
 }
 
-// Writes the number's text at `out`, using up to kLongestNumberText codes there; returns its end.
+}  // namespace
+
 char* WriteNumberText(number x, char* out) {
   assert(std::isfinite(x) && "a stored number is always finite");
   *out++ = x < 0 ? '-' : ' ';
@@ -177,7 +178,6 @@ char* WriteNumberText(number x, char* out) {
   return out + 8 - leadingZeros;
 }
 
-}  // namespace
 
 Text NumberText(number x) { return Text(HeldNumberText(x)); }
 

@@ -38,8 +38,11 @@ number ClockSeconds() {
 }
 
 int RoundToInteger(double x, const Where& where) {
-  const double rounded = std::nearbyint(x);  // the default rounding mode: halves to even
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) RaiseRuntimeError(6, where);
+  // Within this range the conversion in the default rounding mode (halves to even) is exact
+  // and at most one beyond the answer's range; outside it, and for no number, error 6.
+  if (!(x > -32769.0 && x < 32768.0)) RaiseRuntimeError(6, where);
+  const long rounded = std::lrint(x);
+  if (rounded < -32768 || rounded > 32767) RaiseRuntimeError(6, where);
   return static_cast<int>(rounded);
 }
 

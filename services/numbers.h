@@ -62,6 +62,8 @@ class PrintedNumber {
   char text_[kLongestNumberText + 1];
   std::size_t length_;
 };
+// Writes the number's text at `out` (room for kLongestNumberText codes); returns its end.
+char* WriteNumberText(number x, char* out);
 // Writes the text PrintedNumber holds at `out` (room for kLongestNumberText + 1 codes); returns
 // its end.
 char* WritePrintedNumber(number x, char* out);
