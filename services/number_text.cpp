@@ -178,7 +178,6 @@ char* WriteNumberText(number x, char* out) {
   return out + 8 - leadingZeros;
 }
 
-
 Text NumberText(number x) { return Text(HeldNumberText(x)); }
 
 HeldNumberText::HeldNumberText(number x)
