@@ -79,9 +79,9 @@ number DifferenceFor(std::string_view line) {
 // with nothing of its own to destroy, so that no call of the loop needs a cleanup should it
 // raise an error (in the browser build such calls cost a trip through its exception code).
 [[gnu::noinline]] void CodeLines() {
-  number lineNumber = 0;
+  CountedNumber lineNumber;
   while (!AtEnd(kInputFile)) {
-    lineNumber = StoreNumber(lineNumber + 1.0);
+    lineNumber.countOne();
     const std::string_view line = ReadLine(kInputFile);
     const number difference = DifferenceFor(line);
     PrintLinePieces("Line ", lineNumber, " difference = ", difference);

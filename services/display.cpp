@@ -23,8 +23,7 @@ struct Band {
   std::uint8_t pixels[kBandHeight][kWidth];
   std::uint8_t codes[limits::kColumns];
   std::uint8_t colours[limits::kColumns];
-  bool pending[limits::kColumns];  // the cell's glyph is not drawn into the pixels yet
-  bool anyPending;
+  unsigned __int128 pending;  // bit c: the glyph of column c + 1 is not drawn into the pixels yet
   bool blackPending;  // the pixels are to be cleared before the pending glyphs are drawn
   std::uint64_t stamp;  // the picture's version when the band last changed
 };
@@ -60,21 +59,16 @@ void Settle(Band& band) {
     std::memset(band.pixels, 0, sizeof band.pixels);
     band.blackPending = false;
   }
-  if (!band.anyPending) return;
-  for (int column = 0; column < limits::kColumns; ++column) {
-    if (band.pending[column]) {
-      PaintGlyph(band, column);
-      band.pending[column] = false;
-    }
+  for (; band.pending != 0; band.pending &= band.pending - 1) {
+    const auto low = static_cast<std::uint64_t>(band.pending);
+    PaintGlyph(band, low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<std::uint64_t>(band.pending >> 64)));
   }
-  band.anyPending = false;
 }
 
 void Blank(Band& band) {
   std::memset(band.codes, 0, sizeof band.codes);
   std::memset(band.colours, 0, sizeof band.colours);
-  std::memset(band.pending, 0, sizeof band.pending);
-  band.anyPending = false;
+  band.pending = 0;
   band.blackPending = true;
 }
 
@@ -168,8 +162,7 @@ void DrawGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
   Band& b = Screen().band(row);
   b.codes[column - 1] = code;
   b.colours[column - 1] = colour;
-  b.pending[column - 1] = true;
-  b.anyPending = true;
+  b.pending |= static_cast<unsigned __int128>(1) << (column - 1);
   Screen().touch(b);
 }
 
@@ -178,8 +171,7 @@ void DrawGlyphs(int row, int column, std::string_view codes, std::uint8_t colour
   const std::size_t first = static_cast<std::size_t>(column - 1);
   CopyCodes(reinterpret_cast<char*>(b.codes + first), codes);
   FillCodes(b.colours + first, colour, codes.size());
-  FillCodes(b.pending + first, true, codes.size());
-  b.anyPending = true;
+  b.pending |= ((static_cast<unsigned __int128>(1) << codes.size()) - 1) << first;
   Screen().touch(b);
 }
 

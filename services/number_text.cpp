@@ -192,6 +192,27 @@ char* WritePrintedNumber(number x, char* out) {
 PrintedNumber::PrintedNumber(number x)
     : length_(static_cast<std::size_t>(WritePrintedNumber(x, text_) - text_)) {}
 
+CountedNumber::CountedNumber(number start) : value_(start) { writeText(); }
+
+void CountedNumber::countOne(const Where& where) {
+  value_ = StoreNumber(value_ + 1.0, where);
+  if (digitsOnly_ && value_ < 1e7f) {
+    std::size_t last = length_ - 2;  // before the blank that ends the text
+    while (text_[last] == '9') text_[last--] = '0';
+    if (text_[last] != ' ') {
+      ++text_[last];
+      return;
+    }
+  }
+  writeText();  // one digit more, or another form
+}
+
+void CountedNumber::writeText() {
+  length_ = static_cast<std::size_t>(WritePrintedNumber(value_, text_) - text_);
+  const std::string_view digits(text_ + 1, length_ - 2);
+  digitsOnly_ = text_[0] == ' ' && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 void PrintNumber(number x) { PrintText(PrintedNumber(x)); }
 
 void PrintNumberLine(number x) { PrintLine(PrintedNumber(x)); }

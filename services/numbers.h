@@ -64,6 +64,26 @@ class PrintedNumber {
 };
 // Writes the number's text at `out` (room for kLongestNumberText codes); returns its end.
 char* WriteNumberText(number x, char* out);
+// A number counted up one at a time (a line number), with the text PrintNumber prints kept
+// beside it. While the number is whole and below 10^7 the next text is the last one with one
+// added to its last digit, the carry going left, instead of being worked out anew.
+class CountedNumber {
+ public:
+  explicit CountedNumber(number start = 0);
+  // The number becomes StoreNumber(number + 1).
+  void countOne(const Where& where = Where::current());
+  number value() const { return value_; }
+  // As PrintedNumber(value()).
+  std::string_view printed() const { return {text_, length_}; }
+
+ private:
+  void writeText();
+
+  number value_;
+  char text_[kLongestNumberText + 1];
+  std::size_t length_ = 0;
+  bool digitsOnly_ = false;  // the text is a blank, digits and a blank
+};
 // Writes the text PrintedNumber holds at `out` (room for kLongestNumberText + 1 codes); returns
 // its end.
 char* WritePrintedNumber(number x, char* out);

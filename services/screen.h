@@ -39,23 +39,28 @@ class JoinedLine {
  public:
   JoinedLine();
   void add(std::string_view text) {
-    if (length_ + text.size() > room_) {
-      length_ = room_ + 1;
-      return;
-    }
-    CopyCodes(codes_ + length_, text);
-    length_ += text.size();
+    append(text);
     onlyGlyphs_ = onlyGlyphs_ && !AnyCodeBelow(text, 32);
   }
   void add(number x) {
     if (length_ > room_) return;
     length_ = static_cast<std::size_t>(WritePrintedNumber(x, codes_ + length_) - codes_);
   }
+  void add(const CountedNumber& x) { append(x.printed()); }
   // It fits and holds only glyphs.
   bool printable() const { return length_ <= room_ && onlyGlyphs_; }
   std::string_view text() const { return {codes_, length_}; }
 
  private:
+  void append(std::string_view text) {
+    if (length_ + text.size() > room_) {
+      length_ = room_ + 1;
+      return;
+    }
+    CopyCodes(codes_ + length_, text);
+    length_ += text.size();
+  }
+
   char codes_[limits::kColumns + kLongestNumberText + 1];
   std::size_t length_ = 0;
   std::size_t room_;
@@ -67,6 +72,7 @@ void PrintJoinedLine(std::string_view text);
 
 inline void PrintPiece(std::string_view text, bool last) { last ? PrintLine(text) : PrintText(text); }
 inline void PrintPiece(number x, bool last) { last ? PrintNumberLine(x) : PrintNumber(x); }
+inline void PrintPiece(const CountedNumber& x, bool last) { PrintPiece(x.value(), last); }
 
 }  // namespace screen
 

@@ -176,8 +176,12 @@ inline void CopyCodes(char* to, std::string_view from) {
 inline void FillCodes(void* to, unsigned char value, std::size_t n) {
   auto* const t = static_cast<char*>(to);
   const std::uint64_t word = text_scan::kOnes * value;
-  if (n >= 8 && n <= 32) {
-    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(t + i, &word, 8);
+  if (n >= 16 && n <= 32) {
+    const std::uint64_t block[2] = {word, word};
+    std::memcpy(t, block, 16);
+    std::memcpy(t + n - 16, block, 16);
+  } else if (n >= 8 && n < 16) {
+    std::memcpy(t, &word, 8);
     std::memcpy(t + n - 8, &word, 8);
   } else if (n < 8) {
     for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<char>(value);
