@@ -133,6 +133,25 @@ char* ExponentNotation(const Rounded& rounded, char* out) {
   return out;
 }
 
+// The digits of 0 to 127 in the first bytes of a word, and how many they are: the usual
+// differences of the v1.1 coder, taken from here without any arithmetic.
+struct SmallText {
+  std::uint32_t digits;
+  int count;
+};
+constexpr auto kSmallTexts = [] {
+  std::array<SmallText, 128> texts{};
+  for (std::uint32_t i = 0; i < 128; ++i) {
+    const int count = i >= 100 ? 3 : i >= 10 ? 2 : 1;
+    std::uint32_t digits = 0;
+    for (std::uint32_t rest = i, at = static_cast<std::uint32_t>(count); at-- > 0; rest /= 10) {
+      digits |= ('0' + rest % 10) << (8 * at);
+    }
+    texts[i] = {digits, count};
+  }
+  return texts;
+}();
+
 // The two decimal places of 0 to 99, as the values 0-9 (the first place first).
 constexpr auto kPlacePairs = [] {
   std::array<std::uint16_t, 100> pairs{};
@@ -164,6 +183,11 @@ char* WriteNumberText(number x, char* out) {
   const float magnitude = std::fabs(x);
   const auto whole = static_cast<std::uint32_t>(std::min(magnitude, 1e7f));
   if (magnitude >= 1e7f || static_cast<float>(whole) != magnitude) return WriteOtherMagnitude(magnitude, out);
+  if (whole < kSmallTexts.size()) {
+    static_assert(std::endian::native == std::endian::little, "the digits are stored as a little-endian word");
+    std::memcpy(out, &kSmallTexts[whole].digits, sizeof kSmallTexts[whole].digits);
+    return out + kSmallTexts[whole].count;
+  }
   // The usual whole number, written as it is (zero as the digit 0): its eight decimal places
   // put together in one word, the first place in the lowest byte; the leading zeros shifted
   // out, the word is stored whole (the text is followed by room enough).
