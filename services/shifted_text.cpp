@@ -15,6 +15,11 @@ namespace services {
 
 namespace {
 
+// Lines of up to this many blocks of sixteen codes (most lines of text) are taken as that many
+// blocks whatever their length, the last ones overlapping: repeating a block changes nothing,
+// and a loop that ends with the line would mispredict its end at almost every line.
+constexpr std::size_t kEvenBlocks = 8;
+
 // Writes every code of `from` plus `step` (modulo 256) to `to`; whether every code lay within
 // [lowest, highest].
 bool ShiftEach(std::uint8_t* to, const std::uint8_t* from, std::size_t count, std::uint8_t step,
@@ -33,6 +38,10 @@ bool ShiftEach(std::uint8_t* to, const std::uint8_t* from, std::size_t count, st
     const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), shift(codes));
   };
+  if (count >= 16 && count <= kEvenBlocks * 16) {  // as below, with no loop to mispredict the end of
+    for (std::size_t i = 0; i < kEvenBlocks * 16; i += 16) block(std::min(i, count - 16));
+    return inside();
+  }
   if (count >= 16) {  // blocks of sixteen, the last overlapping the one before
     for (std::size_t i = 0;; i += 16) {
       block(std::min(i, count - 16));
@@ -66,11 +75,18 @@ CodeRange RangeOf(std::string_view line) {
   if (count >= 16) {  // blocks of sixteen, the last overlapping the one before
     __m128i lowest = _mm_set1_epi8(static_cast<char>(0xFF));
     __m128i highest = _mm_setzero_si128();
-    for (std::size_t i = 0;; i += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + std::min(i, count - 16)));
+    auto take = [&](std::size_t at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + at));
       lowest = _mm_min_epu8(lowest, block);
       highest = _mm_max_epu8(highest, block);
-      if (i + 16 >= count) break;
+    };
+    if (count <= kEvenBlocks * 16) {  // with no loop to mispredict the end of
+      for (std::size_t i = 0; i < kEvenBlocks * 16; i += 16) take(std::min(i, count - 16));
+    } else {
+      for (std::size_t i = 0;; i += 16) {
+        take(std::min(i, count - 16));
+        if (i + 16 >= count) break;
+      }
     }
     // The sixteen lanes folded into one.
     lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 8));

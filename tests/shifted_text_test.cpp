@@ -83,7 +83,7 @@ TEST(RangeOf, GivesTheLowestAndHighestCodeAtEveryLengthAndPlace) {
   const CodeRange empty = RangeOf("");
   EXPECT_EQ(empty.lowest, 255);
   EXPECT_EQ(empty.highest, 0);
-  for (std::size_t length = 1; length <= 80; ++length) {
+  for (std::size_t length = 1; length <= 160; ++length) {
     for (std::size_t at = 0; at < length; ++at) {
       std::string low(length, 'm');
       std::string high(length, 'm');
