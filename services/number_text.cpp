@@ -133,8 +133,8 @@ char* ExponentNotation(const Rounded& rounded, char* out) {
   return out;
 }
 
-// The digits of 0 to 127 in the first bytes of a word, and how many they are: the usual
-// differences of the v1.1 coder, taken from here without any arithmetic.
+// The digits of 0 to 127 in the first bytes of a (little-endian) word, and how many they are:
+// the usual differences of the v1.1 coder, taken from here without any arithmetic.
 struct SmallText {
   std::uint32_t digits;
   int count;
@@ -159,8 +159,38 @@ constexpr auto kPlacePairs = [] {
   return pairs;
 }();
 
+// The eight decimal places of a whole number below 10^8 in one word, the first place in the
+// lowest byte, each as its value 0-9; adding kDigitZeros makes them digits.
+std::uint64_t EightPlaces(std::uint32_t whole) {
+  static_assert(std::endian::native == std::endian::little, "the places are kept as a little-endian word");
+  const std::uint32_t high = whole / 10000;
+  const std::uint32_t low = whole % 10000;
+  return std::uint64_t{kPlacePairs[high / 100]} | std::uint64_t{kPlacePairs[high % 100]} << 16 |
+         std::uint64_t{kPlacePairs[low / 100]} << 32 | std::uint64_t{kPlacePairs[low % 100]} << 48;
+}
+constexpr std::uint64_t kDigitZeros = 0x3030303030303030;
+
+// A whole number of eight digits (every float from 10^7 to 10^8 is one: the line numbers of a
+// long file), rounded to seven digits with a half away from zero, in exponent notation. The
+// largest float below 10^8 is 99,999,992, so the rounding never reaches 10^8.
+char* WriteEightDigitWhole(std::uint32_t whole, char* out) {
+  const std::uint64_t places = EightPlaces((whole + 5) / 10) >> 8;  // seven places from the lowest byte on
+  const int kept = 8 - __builtin_clzll(places) / 8;                 // without the trailing zeros
+  const std::uint64_t digits = places | kDigitZeros;
+  *out++ = static_cast<char>(digits);
+  if (kept > 1) {
+    *out++ = '.';
+    const std::uint64_t rest = digits >> 8;
+    std::memcpy(out, &rest, sizeof rest);
+    out += kept - 1;
+  }
+  std::memcpy(out, "E+07", 4);
+  return out + 4;
+}
+
 // The text of a magnitude that is not a whole number below 10^7, at `out`; returns its end.
 [[gnu::noinline]] char* WriteOtherMagnitude(float magnitude, char* out) {
+  if (magnitude >= 1e7f && magnitude < 1e8f) return WriteEightDigitWhole(static_cast<std::uint32_t>(magnitude), out);
   if (magnitude == std::floor(magnitude) && magnitude < 0x1p64f) {
     // Whole numbers from 10^7 on (the line numbers of a long file): the digits of the integer
     // are the exact expansion.
@@ -184,20 +214,14 @@ char* WriteNumberText(number x, char* out) {
   const auto whole = static_cast<std::uint32_t>(std::min(magnitude, 1e7f));
   if (magnitude >= 1e7f || static_cast<float>(whole) != magnitude) return WriteOtherMagnitude(magnitude, out);
   if (whole < kSmallTexts.size()) {
-    static_assert(std::endian::native == std::endian::little, "the digits are stored as a little-endian word");
     std::memcpy(out, &kSmallTexts[whole].digits, sizeof kSmallTexts[whole].digits);
     return out + kSmallTexts[whole].count;
   }
-  // The usual whole number, written as it is (zero as the digit 0): its eight decimal places
-  // put together in one word, the first place in the lowest byte; the leading zeros shifted
-  // out, the word is stored whole (the text is followed by room enough).
-  const std::uint32_t high = whole / 10000;
-  const std::uint32_t low = whole % 10000;
-  const std::uint64_t places = std::uint64_t{kPlacePairs[high / 100]} | std::uint64_t{kPlacePairs[high % 100]} << 16 |
-                               std::uint64_t{kPlacePairs[low / 100]} << 32 | std::uint64_t{kPlacePairs[low % 100]} << 48;
+  // The usual whole number, written as it is (zero as the digit 0): its eight places with the
+  // leading zeros shifted out, the word stored whole (the text is followed by room enough).
+  const std::uint64_t places = EightPlaces(whole);
   const int leadingZeros = __builtin_ctzll(places | std::uint64_t{1} << 56) / 8;  // the last place always stays
-  const std::uint64_t word = (places | 0x3030303030303030) >> (8 * leadingZeros);
-  static_assert(std::endian::native == std::endian::little, "the places are stored as a little-endian word");
+  const std::uint64_t word = (places | kDigitZeros) >> (8 * leadingZeros);
   std::memcpy(out, &word, sizeof word);
   return out + 8 - leadingZeros;
 }
