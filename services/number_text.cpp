@@ -243,7 +243,12 @@ PrintedNumber::PrintedNumber(number x)
 CountedNumber::CountedNumber(number start) : value_(start) { writeText(); }
 
 void CountedNumber::countOne(const Where& where) {
+  const number before = value_;
   value_ = StoreNumber(value_ + 1.0, where);
+  // From 10^7 on the text shows eight digits rounded to seven, so it changes only when the
+  // number reaches one ending in 5; and from 2^24 on, one more is the same number.
+  if (value_ == before) return;
+  if (value_ > 1e7f && value_ < 1e8f && static_cast<std::uint32_t>(value_) % 10 != 5) return;
   if (digitsOnly_ && value_ < 1e7f) {
     std::size_t last = length_ - 2;  // before the blank that ends the text
     while (text_[last] == '9') text_[last--] = '0';

@@ -260,7 +260,7 @@ void ExpectSameAsReference(const std::vector<float>& values, const char* sample)
 // and at 2^24 where adding one no longer changes the value.
 TEST(NumberText, ACountedNumberKeepsThePrintedTextOfItsValue) {
   const std::pair<number, int> runs[] = {{0.0f, 120000}, {9990.0f, 20}, {-3.0f, 8},     {2.5f, 5},
-                                         {9999990.0f, 20}, {99999.0f, 3}, {16777200.0f, 40}};
+                                         {9999990.0f, 20}, {99999.0f, 3}, {12345670.0f, 30}, {16777200.0f, 40}};
   for (const auto& [start, counts] : runs) {
     CountedNumber counted(start);
     for (int i = 0; i <= counts; ++i) {
