@@ -45,7 +45,7 @@ class UsableDifferences {
   }
 
   bool usable(number difference) const {
-    // Worked out whole, not in steps: for a random difference a step would go either way.
+    // Without branches: the difference is random, so a branch on it would go either way.
     const int d = static_cast<int>(difference);
     return (d <= largest_) & ((d > kEndMark) | ((refused_ >> (d & 31) & 1) == 0));
   }
