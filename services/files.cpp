@@ -482,6 +482,17 @@ void NoteLineWritten(OpenFileRecord& file) {
   if (!file.midUnit) file.unitEnd = file.bufferStart + static_cast<off_t>(file.fill);
 }
 
+// Whether a line of `length` bytes and its line end fit in what is left of the buffer.
+bool LineFits(const OpenFileRecord& file, std::size_t length) { return file.fill + length + 2 <= kBufferSize; }
+
+// The file under the number when it is open for appending and a line of `length` bytes fits
+// its buffer: such a line can be built in place. Else null, and the caller takes the general
+// way (WriteLine), which raises any error.
+OpenFileRecord* BufferWithRoom(int fileNumber, std::size_t length) {
+  OpenFileRecord* const file = FileUnder(fileNumber);
+  return file != nullptr && file->mode == ForAppending && LineFits(*file, length) ? file : nullptr;
+}
+
 // A line of `length` bytes is in the buffer from its fill on: its line end goes after it.
 void EndLineInBuffer(OpenFileRecord& file, std::size_t length) {
   char* const end = file.buffer.get() + file.fill + length;
@@ -495,7 +506,7 @@ void EndLineInBuffer(OpenFileRecord& file, std::size_t length) {
 
 void WriteLine(int fileNumber, std::string_view text, const Where& where) {
   OpenFileRecord& file = OutputFile(fileNumber, where);
-  if (file.fill + text.size() + 2 <= kBufferSize) {  // the usual case: the line fits the buffer
+  if (LineFits(file, text.size())) {  // the usual case
     CopyCodes(file.buffer.get() + file.fill, text);
     EndLineInBuffer(file, text.size());
     return;
@@ -506,10 +517,7 @@ void WriteLine(int fileNumber, std::string_view text, const Where& where) {
 }
 
 void WriteNumberLine(int fileNumber, number x, const Where& where) {
-  OpenFileRecord* const file = FileUnder(fileNumber);
-  if (file == nullptr || file->mode != ForAppending || file->fill + kLongestNumberText + 2 > kBufferSize) {
-    return WriteLine(fileNumber, HeldNumberText(x), where);
-  }
+  if (BufferWithRoom(fileNumber, kLongestNumberText) == nullptr) return WriteLine(fileNumber, HeldNumberText(x), where);
   OpenFileRecord& output = OutputFile(fileNumber, where);
   char* const start = output.buffer.get() + output.fill;
   EndLineInBuffer(output, static_cast<std::size_t>(WriteNumberText(x, start) - start));
@@ -518,8 +526,8 @@ void WriteNumberLine(int fileNumber, number x, const Where& where) {
 void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Where& where) {
   // The usual line is shifted straight into the buffer, behind its fill, so that nothing of it
   // is written when a code fails; any other goes through a text.
-  OpenFileRecord* const file = FileUnder(fileNumber);
-  if (file == nullptr || file->mode != ForAppending || file->fill + line.size() + 2 > kBufferSize) {
+  OpenFileRecord* const file = BufferWithRoom(fileNumber, line.size());
+  if (file == nullptr) {
     Text shifted;
     AppendShifted(shifted, line, shift, where);
     return WriteLine(fileNumber, shifted, where);

@@ -192,8 +192,7 @@ char* WriteEightDigitWhole(std::uint32_t whole, char* out) {
 [[gnu::noinline]] char* WriteOtherMagnitude(float magnitude, char* out) {
   if (magnitude >= 1e7f && magnitude < 1e8f) return WriteEightDigitWhole(static_cast<std::uint32_t>(magnitude), out);
   if (magnitude == std::floor(magnitude) && magnitude < 0x1p64f) {
-    // Whole numbers from 10^7 on (the line numbers of a long file): the digits of the integer
-    // are the exact expansion.
+    // Whole numbers from 10^8 on: the digits of the integer are the exact expansion.
     char digits[20];
     const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(magnitude));
     const std::string_view wholeDigits(digits, static_cast<std::size_t>(written.ptr - digits));

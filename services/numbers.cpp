@@ -46,7 +46,6 @@ int RoundToInteger(double x, const Where& where) {
   return static_cast<int>(rounded);
 }
 
-
 void RaiseOverflow(Where where) { RaiseRuntimeError(6, where); }
 
 namespace numbers {

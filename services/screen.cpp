@@ -2,12 +2,9 @@
 // the control codes that move the cursor or clear the screen.
 #include "services/screen.h"
 
-#include <cstring>
-
 #include "services/display.h"
 #include "services/limits.h"
 #include "services/platform.h"
-#include "services/text.h"
 
 namespace services {
 namespace {
@@ -27,9 +24,6 @@ void WriteTabBlanks() {
     screen::WriteGlyph(' ');
   } while (state.column != limits::kHangingColumn && (state.column - 1) % 8 != 0);
 }
-
-// No code below 32: every code of the text is shown as its glyph.
-bool OnlyGlyphs(std::string_view text) { return !AnyCodeBelow(text, 32); }
 
 void Print(std::string_view text, bool lineEnd) {
   const int room = limits::kHangingColumn - state.column;

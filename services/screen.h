@@ -31,6 +31,9 @@ void PrintLinePieces(const Pieces&... pieces);
 
 namespace screen {
 
+// No code below 32: every code of the text is shown as its glyph.
+inline bool OnlyGlyphs(std::string_view text) { return !AnyCodeBelow(text, 32); }
+
 // The pieces of a line put together, as long as they all fit on what is left of the row; the
 // numbers' texts are written straight into it, which has room for one past the row's end.
 // Whether it holds only glyphs is known from the texts (a number's text is all glyphs), so
@@ -40,7 +43,7 @@ class JoinedLine {
   JoinedLine();
   void add(std::string_view text) {
     append(text);
-    onlyGlyphs_ = onlyGlyphs_ && !AnyCodeBelow(text, 32);
+    onlyGlyphs_ = onlyGlyphs_ && OnlyGlyphs(text);
   }
   void add(number x) {
     if (length_ > room_) return;

@@ -20,6 +20,20 @@ namespace {
 // and a loop that ends with the line would mispredict its end at almost every line.
 constexpr std::size_t kEvenBlocks = 8;
 
+// Calls take(at) for blocks of sixteen codes that cover `count` codes (16 or more), the last
+// overlapping the one before.
+template <typename Take>
+[[gnu::always_inline]] inline void EachBlock(std::size_t count, const Take& take) {
+  if (count <= kEvenBlocks * 16) {
+    for (std::size_t i = 0; i < kEvenBlocks * 16; i += 16) take(std::min(i, count - 16));
+    return;
+  }
+  for (std::size_t i = 0;; i += 16) {
+    take(std::min(i, count - 16));
+    if (i + 16 >= count) break;
+  }
+}
+
 // Writes every code of `from` plus `step` (modulo 256) to `to`; whether every code lay within
 // [lowest, highest].
 bool ShiftEach(std::uint8_t* to, const std::uint8_t* from, std::size_t count, std::uint8_t step,
@@ -38,15 +52,8 @@ bool ShiftEach(std::uint8_t* to, const std::uint8_t* from, std::size_t count, st
     const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), shift(codes));
   };
-  if (count >= 16 && count <= kEvenBlocks * 16) {  // as below, with no loop to mispredict the end of
-    for (std::size_t i = 0; i < kEvenBlocks * 16; i += 16) block(std::min(i, count - 16));
-    return inside();
-  }
-  if (count >= 16) {  // blocks of sixteen, the last overlapping the one before
-    for (std::size_t i = 0;; i += 16) {
-      block(std::min(i, count - 16));
-      if (i + 16 >= count) break;
-    }
+  if (count >= 16) {
+    EachBlock(count, block);
     return inside();
   }
   if (count >= 8) {  // two halves of eight, overlapping
@@ -72,22 +79,14 @@ CodeRange RangeOf(std::string_view line) {
   const auto* const codes = reinterpret_cast<const std::uint8_t*>(line.data());
   const std::size_t count = line.size();
 #if defined(__SSE2__)
-  if (count >= 16) {  // blocks of sixteen, the last overlapping the one before
+  if (count >= 16) {
     __m128i lowest = _mm_set1_epi8(static_cast<char>(0xFF));
     __m128i highest = _mm_setzero_si128();
-    auto take = [&](std::size_t at) {
+    EachBlock(count, [&](std::size_t at) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + at));
       lowest = _mm_min_epu8(lowest, block);
       highest = _mm_max_epu8(highest, block);
-    };
-    if (count <= kEvenBlocks * 16) {  // with no loop to mispredict the end of
-      for (std::size_t i = 0; i < kEvenBlocks * 16; i += 16) take(std::min(i, count - 16));
-    } else {
-      for (std::size_t i = 0;; i += 16) {
-        take(std::min(i, count - 16));
-        if (i + 16 >= count) break;
-      }
-    }
+    });
     // The sixteen lanes folded into one.
     lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 8));
     lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 4));

@@ -69,36 +69,7 @@ inline void AppendText(Text& text, std::string_view piece, const Where& where = 
   text.append(piece);
 }
 
-// Tests of the codes of a text, eight codes at a time, for the short texts of the screen and
-// the transcript.
-namespace text_scan {
-inline constexpr std::uint64_t kOnes = 0x0101010101010101;
-inline constexpr std::uint64_t kHighBits = 0x8080808080808080;
-inline std::uint64_t Word(const char* from) {
-  std::uint64_t word;
-  std::memcpy(&word, from, sizeof word);
-  return word;
-}
-// Nonzero when a byte of the word is below n, or above n (a byte's flag is exact when it is
-// the first such byte; those after it do not matter for "any").
-inline std::uint64_t Below(std::uint64_t x, unsigned n) { return (x - kOnes * n) & ~x & kHighBits; }
-inline std::uint64_t Above(std::uint64_t x, unsigned n) { return ((x + kOnes * (127 - n)) | x) & kHighBits; }
-// `filler` stands for the bytes past a text shorter than a word: one that fails the test.
-template <typename Test>
-[[gnu::always_inline]] inline bool Any(std::string_view text, Test test, unsigned char filler) {
-  const std::size_t n = text.size();
-  if (n < 8) {
-    char word[8];
-    std::memset(word, filler, sizeof word);
-    std::memcpy(word, text.data(), n);
-    return test(Word(word)) != 0;
-  }
-  std::uint64_t found = 0;
-  for (std::size_t i = 0; i + 8 < n; i += 8) found |= test(Word(text.data() + i));
-  return (found | test(Word(text.data() + n - 8))) != 0;  // the last eight, overlapping
-}
-}  // namespace text_scan
-
+// Tests of the codes of a text, for the short texts of the screen and the transcript.
 #if defined(__SSE2__)
 // Sixteen codes at a time where the processor allows it: a text of 16 or more as blocks, the
 // last overlapping the one before, and one of 8 to 15 as two overlapping halves of a block.
@@ -139,6 +110,35 @@ inline bool AnyCodeOutside(std::string_view text, unsigned lowest, unsigned high
   return text_scan::AnyOutside(text, lowest, highest);
 }
 #else
+// Without SSE2, eight codes at a time in a word.
+namespace text_scan {
+inline constexpr std::uint64_t kOnes = 0x0101010101010101;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080;
+inline std::uint64_t Word(const char* from) {
+  std::uint64_t word;
+  std::memcpy(&word, from, sizeof word);
+  return word;
+}
+// Nonzero when a byte of the word is below n, or above n (a byte's flag is exact when it is
+// the first such byte; those after it do not matter for "any").
+inline std::uint64_t Below(std::uint64_t x, unsigned n) { return (x - kOnes * n) & ~x & kHighBits; }
+inline std::uint64_t Above(std::uint64_t x, unsigned n) { return ((x + kOnes * (127 - n)) | x) & kHighBits; }
+// `filler` stands for the bytes past a text shorter than a word: one that fails the test.
+template <typename Test>
+[[gnu::always_inline]] inline bool Any(std::string_view text, Test test, unsigned char filler) {
+  const std::size_t n = text.size();
+  if (n < 8) {
+    char word[8];
+    std::memset(word, filler, sizeof word);
+    std::memcpy(word, text.data(), n);
+    return test(Word(word)) != 0;
+  }
+  std::uint64_t found = 0;
+  for (std::size_t i = 0; i + 8 < n; i += 8) found |= test(Word(text.data() + i));
+  return (found | test(Word(text.data() + n - 8))) != 0;  // the last eight, overlapping
+}
+}  // namespace text_scan
+
 // Whether the text holds a code below `bound` (at most 128).
 inline bool AnyCodeBelow(std::string_view text, unsigned bound) {
   return text_scan::Any(text, [bound](std::uint64_t x) { return text_scan::Below(x, bound); }, 0xFF);
@@ -175,7 +175,7 @@ inline void CopyCodes(char* to, std::string_view from) {
 // Sets `n` bytes at `to` to `value`, in the same way.
 inline void FillCodes(void* to, unsigned char value, std::size_t n) {
   auto* const t = static_cast<char*>(to);
-  const std::uint64_t word = text_scan::kOnes * value;
+  const std::uint64_t word = 0x0101010101010101 * std::uint64_t{value};  // the value in every byte
   if (n >= 16 && n <= 32) {
     const std::uint64_t block[2] = {word, word};
     std::memcpy(t, block, 16);
