@@ -36,7 +36,6 @@ constexpr ErrorText kErrors[] = {
 };
 
 constexpr std::string_view kModuleName = "DIDEZ2  ";  // always 8 characters
-constexpr std::string_view kErrorLinePrefix = "zovavere-coder: ";
 constexpr std::string_view kBreakText = "*Break*";
 constexpr std::string_view kEndPrompt = "Hit any key to return to system";
 constexpr std::int64_t kEndPromptPause = 200 * 1000;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <source_location>
 #include <string>
+#include <string_view>
 
 namespace services {
 
@@ -36,6 +37,9 @@ const char* ErrorMessage(int error);
 
 // The report line: message, " in module DIDEZ2   at address BBBB:OOOO".
 std::string ReportLine(int error, Location location);
+
+// What starts the line that tells on standard error how the program ended (Host::writeError).
+inline constexpr std::string_view kErrorLinePrefix = "zovavere-coder: ";
 
 // Stops the program with a numbered run-time error. Does not return.
 [[noreturn]] void RaiseRuntimeError(int error, const Where& where = Where::current());

@@ -9,8 +9,8 @@
 namespace {
 
 using host::Key;
-using host::window::KeyAction;
-using host::window::KeysOfText;
+using host::KeyAction;
+using host::KeysOfText;
 using host::window::TranslateKeyDown;
 using Kind = KeyAction::Kind;
 

@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <utility>
@@ -49,14 +48,7 @@ class BatchHost final : public Host {
 
   void beep() override {}
   bool consoleRedirected() const override { return true; }
-  void writeConsole(std::string_view text) override {
-    while (!text.empty()) {
-      const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      text.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
+  void writeConsole(std::string_view text) override { WriteAll(STDERR_FILENO, text); }
 
  private:
   std::function<void()> atEveryPump_;

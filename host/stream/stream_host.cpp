@@ -65,18 +65,7 @@ class StreamHost final : public Host, private InputBytes {
   void beep() override {}
   bool consoleRedirected() const override { return true; }
   void transcribeText(std::string_view codes) override {
-    if (codes.size() <= kPieceCodes && PlainAscii(codes)) {  // the usual text: its bytes as they are
-      services::CopyCodes(out_.get() + outLength_, codes);
-      outLength_ += codes.size();
-      if (outLength_ >= kFlushSize) flush();
-      return;
-    }
-    while (!codes.empty()) {
-      const std::string_view piece = codes.substr(0, kPieceCodes);
-      if (outLength_ + services::kLongestUtf8 * piece.size() + 1 > kOutCapacity) flush();
-      outLength_ = static_cast<std::size_t>(services::EncodeUtf8(piece, out_.get() + outLength_) - out_.get());
-      codes.remove_prefix(piece.size());
-    }
+    append(codes);
     if (outLength_ >= kFlushSize) flush();
   }
   void transcribeLineEnd() override {
@@ -84,15 +73,9 @@ class StreamHost final : public Host, private InputBytes {
     if (outLength_ >= kFlushSize) flush();
   }
   void transcribeLine(std::string_view codes) override {
-    if (codes.size() <= kPieceCodes && PlainAscii(codes)) {  // a progress line: its bytes and the LF
-      services::CopyCodes(out_.get() + outLength_, codes);
-      outLength_ += codes.size();
-      out_[outLength_++] = '\n';
-      if (outLength_ >= kFlushSize) flush();
-      return;
-    }
-    transcribeText(codes);
-    transcribeLineEnd();
+    append(codes);
+    out_[outLength_++] = '\n';
+    if (outLength_ >= kFlushSize) flush();
   }
   void writeConsole(std::string_view text) override {
     flush();
@@ -105,6 +88,22 @@ class StreamHost final : public Host, private InputBytes {
   static constexpr std::size_t kFlushSize = limits::kTranscriptBufferSize;
   static constexpr std::size_t kPieceCodes = 4096;
   static constexpr std::size_t kOutCapacity = kFlushSize + services::kLongestUtf8 * kPieceCodes + 1;
+
+  // The codes into the buffer as UTF-8, flushing before a piece that might not fit; the usual
+  // text (codes 32-126) as its bytes. There is room for a line end after it.
+  void append(std::string_view codes) {
+    if (codes.size() <= kPieceCodes && PlainAscii(codes)) {
+      services::CopyCodes(out_.get() + outLength_, codes);
+      outLength_ += codes.size();
+      return;
+    }
+    while (!codes.empty()) {
+      const std::string_view piece = codes.substr(0, kPieceCodes);
+      if (outLength_ + services::kLongestUtf8 * piece.size() + 1 > kOutCapacity) flush();
+      outLength_ = static_cast<std::size_t>(services::EncodeUtf8(piece, out_.get() + outLength_) - out_.get());
+      codes.remove_prefix(piece.size());
+    }
+  }
 
   int peekByte() override {
     if (putBackCount_ > 0) return putBack_[putBackCount_ - 1];

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -129,16 +128,6 @@ bool Present(const char* capability) {
   return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
 }
 
-void WriteAll(std::string_view text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR && PendingEndSignal() == 0) continue;
-    if (n <= 0) return;
-    written += static_cast<std::size_t>(n);
-  }
-}
-
 class TerminalHost final : public Host {
  public:
   TerminalHost() { CatchEndSignals(); }
@@ -147,9 +136,7 @@ class TerminalHost final : public Host {
   bool openDisplay() override {
     if (screen_ != nullptr) return true;
     if (const auto why = WhyTerminalCannotShowTheScreen()) {
-      const std::string line = "zovavere-coder: this terminal cannot show the screen: " + *why + "\n";
-      std::fwrite(line.data(), 1, line.size(), stderr);
-      std::fflush(stderr);
+      writeError("zovavere-coder: this terminal cannot show the screen: " + *why + "\n");
       return false;
     }
     UseUtf8Characters();
@@ -216,12 +203,12 @@ class TerminalHost final : public Host {
     if (screen_ != nullptr) {
       ::beep();
     } else {
-      WriteAll("\a");
+      WriteAll(STDOUT_FILENO, "\a");
     }
   }
 
   bool consoleRedirected() const override { return false; }
-  void writeConsole(std::string_view text) override { WriteAll(text); }
+  void writeConsole(std::string_view text) override { WriteAll(STDOUT_FILENO, text); }
 
  private:
   // What one terminal cell shows.
@@ -254,7 +241,7 @@ class TerminalHost final : public Host {
     int nextCode = kOwnKeyCodes;
     for (const ModifiedKey& modified : kModifiedKeys) {
       const char* sequence = tigetstr(modified.capability);
-      if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) sequence = modified.xtermSequence;
+      if (!Present(sequence)) sequence = modified.xtermSequence;
       int code = key_defined(sequence);
       if (code == 0 && define_key(sequence, nextCode) == OK) code = nextCode++;
       if (code > 0) keys_[code] = Key{0, modified.scan};

@@ -212,14 +212,15 @@
     return files.map(file => file.name + '\u0000' + file.size + '\u0000' + file.time).join('\u0001');
   }
 
-  // Saves the folder to the browser's storage when it changed, one save at a time.
-  function saveFolder() {
+  // Saves the folder (its files as folderFiles gives them, when known) to the browser's
+  // storage when it changed, one save at a time.
+  function saveFolder(files) {
     if (!ready) return;
     if (saving) {
       saveAgain = true;
       return;
     }
-    const signature = signatureOf(folderFiles());
+    const signature = signatureOf(files || folderFiles());
     if (signature === savedSignature) return;
     saving = true;
     Module.FS.syncfs(false, error => {
@@ -239,14 +240,21 @@
     return (size / 1048576).toFixed(1) + ' MiB';
   }
 
-  function listFiles() {
+  function listFiles(files) {
     if (!ready) return;
-    const files = folderFiles();
     const signature = signatureOf(files);
     if (signature === listedSignature) return;
     listedSignature = signature;
     fileList.replaceChildren(...files.map(fileItem));
     noFiles.hidden = files.length > 0;
+  }
+
+  // After the folder may have changed: saved and listed from one look at it.
+  function folderChanged() {
+    if (!ready) return;
+    const files = folderFiles();
+    saveFolder(files);
+    listFiles(files);
   }
 
   function fileItem(file) {
@@ -284,8 +292,7 @@
       } catch (error) {
         status.textContent = file.name + ' could not be deleted.';
       }
-      saveFolder();
-      listFiles();
+      folderChanged();
       canvas.focus();
     });
     item.append(name, size, link, remove);
@@ -309,8 +316,7 @@
       }
     }
     if (added > 0) status.textContent = added === 1 ? 'Added 1 file.' : 'Added ' + added + ' files.';
-    saveFolder();
-    listFiles();
+    folderChanged();
     canvas.focus();
   }
 
@@ -346,15 +352,13 @@
 
   function idle() {
     flushTranscript();
-    saveFolder();
-    listFiles();
+    folderChanged();
   }
 
   function ended(how) {
     running = false;
     flushTranscript();
-    saveFolder();
-    listFiles();
+    folderChanged();
     endHow.textContent = how;
     endHow.hidden = how === '';
     endPanel.hidden = false;
@@ -401,8 +405,9 @@
     printErr: text => console.warn(text),
     onRuntimeInitialized: () => {
       ready = true;
-      savedSignature = signatureOf(folderFiles());
-      listFiles();
+      const files = folderFiles();
+      savedSignature = signatureOf(files);
+      listFiles(files);
       start();
     },
     onAbort: what => { status.textContent = 'The program stopped: ' + what; },

@@ -23,6 +23,7 @@
 #include "services/display.h"
 #include "services/limits.h"
 #include "services/palette.h"
+#include "services/runtime_error.h"
 #include "services/snapshots.h"
 
 // The page's side (page.js sets Module.page); each call is one line of glue.
@@ -61,6 +62,7 @@ struct Event {
 
 class WebHost;
 WebHost* current = nullptr;  // the host of the run in progress, for the page's calls
+std::string endLine;         // how the run ended, as the page shows it: empty after the normal end
 
 class WebHost final : public Host {
  public:
@@ -137,6 +139,12 @@ class WebHost final : public Host {
   void writeConsole(std::string_view text) override {
     flushTranscript();
     PageTranscript(text.data(), static_cast<int>(text.size()), 0);  // already UTF-8
+  }
+  // The end line is kept for the page, without the program's name and the line feed.
+  void writeError(std::string_view line) override {
+    if (line.starts_with(services::kErrorLinePrefix)) line.remove_prefix(services::kErrorLinePrefix.size());
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    endLine = line;
   }
 
   // From the page.
@@ -248,7 +256,10 @@ class WebHost final : public Host {
 
 std::unique_ptr<Host> MakeWebHost() { return std::make_unique<WebHost>(); }
 
-void ShowProgramEnd(std::string_view how) { PageEnded(std::string(how).c_str()); }
+void ShowProgramEnd() {
+  PageEnded(endLine.c_str());
+  endLine.clear();
+}
 
 }  // namespace host
 

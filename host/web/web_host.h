@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <string_view>
 
 #include "host/host.h"
 
@@ -12,7 +11,8 @@ namespace host {
 std::unique_ptr<Host> MakeWebHost();
 
 // Tells the page that the program has ended and how (the report line, "*Break*", or nothing
-// for the normal end); the page saves the files and offers to start again.
-void ShowProgramEnd(std::string_view how);
+// for the normal end, as the end sequence gave it to writeError); the page saves the files and
+// offers to start again.
+void ShowProgramEnd();
 
 }  // namespace host

@@ -240,18 +240,18 @@ class WindowHost final : public Host {
         return false;
       case SDL_KEYDOWN: {
         sink.keyDown();
-        const window::KeyAction action = window::TranslateKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+        const KeyAction action = window::TranslateKeyDown(event.key.keysym.sym, event.key.keysym.mod);
         // A key we translated may also come as text (Alt+A as "a"); that text is not typed.
-        skipNextText_ = action.kind != window::KeyAction::Kind::none;
+        skipNextText_ = action.kind != KeyAction::Kind::none;
         switch (action.kind) {
-          case window::KeyAction::Kind::typed: sink.keyTyped(action.key); break;
-          case window::KeyAction::Kind::breakKey:
+          case KeyAction::Kind::typed: sink.keyTyped(action.key); break;
+          case KeyAction::Kind::breakKey:
             if (event.key.repeat == 0) sink.breakKey();  // a held Ctrl+Break is one break
             break;
-          case window::KeyAction::Kind::toggleFullScreen:
+          case KeyAction::Kind::toggleFullScreen:
             if (event.key.repeat == 0) toggleFullScreen();
             break;
-          case window::KeyAction::Kind::none: break;
+          case KeyAction::Kind::none: break;
         }
         return true;
       }
@@ -263,7 +263,7 @@ class WindowHost final : public Host {
           skipNextText_ = false;
           return false;
         }
-        for (const Key key : window::KeysOfText(event.text.text)) sink.keyTyped(key);
+        for (const Key key : KeysOfText(event.text.text)) sink.keyTyped(key);
         return true;
       default:
         return false;

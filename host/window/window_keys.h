@@ -10,9 +10,6 @@
 
 namespace host::window {
 
-using host::KeyAction;
-using host::KeysOfText;
-
 // What a key going down means, from its SDL keycode and the modifiers held (SDL_Keymod).
 // Plain printable keys give none: their characters arrive as text in the user's layout.
 KeyAction TranslateKeyDown(SDL_Keycode keycode, std::uint16_t modifiers);
