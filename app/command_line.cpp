@@ -93,7 +93,9 @@ std::string LongName(int code, const option* options) {
 // What getopt_long refused ('?' or ':'), in its own words.
 std::string Refusal(int result, char* argv[], const option* options) {
   if (result == ':') return "option '" + LongName(optopt, options) + "' requires an argument";
-  if (optopt >= kVersion) return "option '" + LongName(optopt, options) + "' doesn't allow an argument";
+  // A known long option given an argument names itself; a short one is named by its letter.
+  const bool longWord = std::string_view(argv[optind - 1]).starts_with("--");
+  if (optopt != 0 && longWord) return "option '" + LongName(optopt, options) + "' doesn't allow an argument";
   if (optopt != 0) return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
   return std::string("unrecognized option '") + argv[optind - 1] + "'";
 }

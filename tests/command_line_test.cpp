@@ -68,6 +68,8 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneLineTheHintAndStatus2) {
       {{"--snapshots"}, "option '--snapshots' requires an argument"},
       {{"--host=tv"}, "unknown host 'tv' (window, terminal or stream)"},
       {{"--no-opening=yes"}, "option '--no-opening' doesn't allow an argument"},
+      {{"--help=x"}, "option '--help' doesn't allow an argument"},
+      {{"code", "--help=", "a.txt"}, "option '--help' doesn't allow an argument"},
       {{"notes.txt"}, "unknown command 'notes.txt'"},
       {{"code"}, "'code' needs at least one FILE"},
       {{"decode", "--"}, "'decode' needs at least one FILE"},
