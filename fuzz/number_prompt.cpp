@@ -13,7 +13,6 @@
 #include "services/codepage437.h"
 #include "services/graphics.h"
 #include "services/input.h"
-#include "services/platform.h"
 #include "services/runtime_error.h"
 
 namespace {
@@ -198,9 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host::TestHost host;
   host.redirected = true;
   for (const Key key : keys) host.typeKey(key);
-  services::AttachPlatform(host);
   std::optional<float> value;
-  const int status = services::RunProgram([&] {
+  const int status = testing_support::RunOnTestHost(host, [&] {
     services::SetGraphicsMode(12);
     value = services::InputNumber(kPrompt);
   });

@@ -13,12 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const fuzz::ModelNumber expected = fuzz::ModelReadNumber(text);
   services::NumberReading reading;
-  int error = 0;
-  try {
-    reading = services::ReadNumber(text);
-  } catch (const services::ProgramEnd& end) {
-    error = end.error;
-  }
+  const int error = fuzz::ErrorOf([&] { reading = services::ReadNumber(text); });
   if (error != expected.error) {
     fuzz::Fail("error " + std::to_string(error) + ", the rules give " + std::to_string(expected.error), text);
   }

@@ -6,14 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#include "services/graphics.h"
-#include "services/numbers.h"
-#include "services/runtime_error.h"
 
 namespace fuzz {
 
@@ -80,7 +73,6 @@ Sandbox::~Sandbox() {
   std::filesystem::current_path(startDirectory, ignored);
 }
 
-const std::string& Sandbox::Root() { return root; }
 
 std::vector<std::string> Sandbox::Listing() {
   namespace fs = std::filesystem;
@@ -95,14 +87,7 @@ std::vector<std::string> Sandbox::Listing() {
 }
 
 void WriteBytes(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) Fail("cannot write " + path);
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!testing_support::WriteBytes(path, bytes)) Fail("cannot write " + path);
 }
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
@@ -111,13 +96,7 @@ int RunOperation(void (*operation)(), std::string_view keys, std::optional<std::
   host::TestHost host;
   host.redirected = true;  // no "Hit any key" prompt after an error
   for (const char c : keys) host.typeKey(host::Key{static_cast<std::uint8_t>(c), 0});
-  return testing_support::RunOnTestHost(host, [&] {
-    services::SetGraphicsMode(12);
-    if (state) services::numbers::SetGeneratorState(*state);
-    operation();
-  });
+  return testing_support::RunOperationOnTestHost(host, operation, state);
 }
-
-bool IsErrorNumber(int status) { return std::strcmp(services::ErrorMessage(status), "Unprintable error") != 0; }
 
 }  // namespace fuzz

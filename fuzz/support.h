@@ -36,13 +36,13 @@ class Sandbox {
   ~Sandbox();
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
-  static const std::string& Root();
   // Every path under <root>, relative to it, directories ending in '/', in sorted order.
   static std::vector<std::string> Listing();
 };
 
+// The harness's WriteBytes, the run failing when the bytes cannot be written.
 void WriteBytes(const std::string& path, std::string_view bytes);
-std::string ReadBytes(const std::string& path);
+using testing_support::ReadBytes;
 bool Exists(const std::string& path);
 
 // Runs one operation on a fresh graphics screen of a test host with the keys typed (one key a
@@ -51,8 +51,5 @@ int RunOperation(void (*operation)(), std::string_view keys, std::optional<std::
 
 // The number of the run-time error the call raises, 0 when it raises none.
 using testing_support::ErrorOf;
-
-// Whether a run-time error number is one the program has (its message table).
-bool IsErrorNumber(int status);
 
 }  // namespace fuzz

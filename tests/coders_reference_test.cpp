@@ -160,14 +160,9 @@ Outcome RunOperation(void (*operation)(), const std::string& name, std::uint32_t
   host::TestHost host;
   host.type(name + "\nk");
   Outcome run;
-  run.status = testing_support::RunOnTestHost(host, [&] {
-    services::SetGraphicsMode(12);
-    services::numbers::SetGeneratorState(state);
-    operation();
-  });
+  run.status = testing_support::RunOperationOnTestHost(host, operation, state);
   run.transcript = host.transcript;
-  run.rows.push_back("");
-  for (int row = 1; row <= 30; ++row) run.rows.push_back(testing_support::ScreenRow(row));
+  run.rows = testing_support::ScreenRows();
   return run;
 }
 

@@ -1,8 +1,11 @@
 // Runs the program's logic in-process on the test host, and reads back what it showed.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/test/test_host.h"
@@ -19,8 +22,15 @@ int RunOnScreen(host::TestHost& host, const std::function<void()>& body);
 // The whole program, from the opening show on.
 int RunWholeProgram(host::TestHost& host);
 
+// One coding operation on a fresh graphics screen, the generator set first when a state is
+// given, then `after` (still in the run); the exit status.
+int RunOperationOnTestHost(host::TestHost& host, void (*operation)(), std::optional<std::uint32_t> state = {},
+                           const std::function<void()>& after = {});
+
 // Row 1-30 of the cell view as UTF-8, trailing blanks cut.
 std::string ScreenRow(int row);
+// Every row of it, rows[1] to rows[30] (rows[0] is empty).
+std::vector<std::string> ScreenRows();
 // The colour digit of a cell of the cell view.
 int CellColour(int row, int column);
 
@@ -32,5 +42,9 @@ std::string TitleBarText(int before, const std::string& title, int after);
 
 // The transcript's lines (split at LF).
 std::vector<std::string> Lines(const std::string& transcript);
+
+// A file's bytes put in place (whether they were) and read back.
+bool WriteBytes(const std::string& path, std::string_view bytes);
+std::string ReadBytes(const std::string& path);
 
 }  // namespace testing_support

@@ -3,8 +3,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "services/graphics.h"
 #include "services/input.h"
@@ -196,8 +194,7 @@ TEST(EndSequence, TheEndPromptWaitsForAKeyAfterAPendingBreak) {
   int taken = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) ++taken;
   EXPECT_EQ(taken, 6);
-  std::ifstream second(directory / "0002.txt");
-  const std::string text{std::istreambuf_iterator<char>(second), {}};
+  const std::string text = testing_support::ReadBytes(directory / "0002.txt");
   EXPECT_NE(text.find("Hit any key to return to system"), std::string::npos) << text;
   std::filesystem::remove_all(directory);
 }

@@ -1,16 +1,14 @@
 // A fresh directory for a test to work in, made current for its duration, with a test host
-// attached (the file services hear the host between buffers), and the helpers that put bytes
-// into files and read them back.
+// attached (the file services hear the host between buffers); the harness's file helpers with it.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 
 #include "host/test/test_host.h"
+#include "tests/harness.h"
 #include "services/files.h"
 #include "services/platform.h"
 
@@ -37,14 +35,5 @@ class InTemporaryDirectory : public ::testing::Test {
   std::filesystem::path directory_;
   std::filesystem::path previous_;
 };
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace testing_support

@@ -40,12 +40,8 @@ Outcome RunOperation(void (*operation)(), const std::string& keys) {
   host::TestHost host;
   host.type(keys);
   Outcome run;
-  run.status = testing_support::RunOnTestHost(host, [operation] {
-    services::SetGraphicsMode(12);
-    operation();
-  });
-  run.rows.push_back("");
-  for (int row = 1; row <= 30; ++row) run.rows.push_back(ScreenRow(row));
+  run.status = testing_support::RunOperationOnTestHost(host, operation);
+  run.rows = testing_support::ScreenRows();
   return run;
 }
 

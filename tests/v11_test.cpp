@@ -59,15 +59,9 @@ Outcome RunOperation(void (*operation)(), const std::string& keys, std::optional
   host.type(keys);
   if (prepare) prepare(host);
   Outcome run;
-  run.status = testing_support::RunOnTestHost(host, [&] {
-    services::SetGraphicsMode(12);
-    if (state) services::numbers::SetGeneratorState(*state);
-    operation();
-    if (after) after();
-  });
+  run.status = testing_support::RunOperationOnTestHost(host, operation, state, after);
   run.endTime = host.now();
-  run.rows.push_back("");
-  for (int row = 1; row <= 30; ++row) run.rows.push_back(ScreenRow(row));
+  run.rows = testing_support::ScreenRows();
   run.lastRow = 30;
   while (run.lastRow > 1 && run.rows[run.lastRow].empty()) --run.lastRow;
   return run;
