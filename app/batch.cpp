@@ -55,27 +55,14 @@ std::optional<Text> TypedName(std::string_view name) {
       ++i;
       continue;
     }
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
-    if (length == 0 || i + length > name.size()) return std::nullopt;
-    char32_t point = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(name[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      point = point << 6 | (next & 0x3F);
-    }
-    const std::optional<std::uint8_t> code = services::CodeOfUnicode(point);
-    if (!code || (length == 3 && point < 0x800)) return std::nullopt;
+    const auto character = services::DecodeUtf8Character(name.substr(i));
+    if (!character) return std::nullopt;
+    const std::optional<std::uint8_t> code = services::CodeOfUnicode(character->point);
+    if (!code) return std::nullopt;
     codes += static_cast<char>(*code);
-    i += length;
+    i += character->length;
   }
   return codes;
-}
-
-// The other way, for standard output.
-std::string Utf8Of(std::string_view codes) {
-  std::string text;
-  for (const char code : codes) services::AppendUtf8OfCode(text, static_cast<std::uint8_t>(code));
-  return text;
 }
 
 void ReportFailure(std::FILE* errors, const std::string& name, std::string_view message) {
@@ -112,7 +99,7 @@ int ProcessFile(Command command, const std::string& name, std::FILE* output, std
     ReportFailure(errors, name, result.refusal);
     return 1;
   }
-  const std::string outputName = Utf8Of(result.outputName);
+  const std::string outputName = services::Utf8OfCodes(result.outputName);
   std::fwrite(outputName.data(), 1, outputName.size(), output);
   std::fputc('\n', output);
   std::fflush(output);

@@ -48,13 +48,6 @@ struct Expected {
   std::map<std::string, ModelFile> files;  // by their host names
 };
 
-// The name of a file on the host: every code as its UTF-8 character.
-std::string HostName(std::string_view name) {
-  std::string host;
-  for (const char c : name) services::AppendUtf8OfCode(host, static_cast<std::uint8_t>(c));
-  return host;
-}
-
 // 64 for an output name the file service refuses (255 bytes at most on the host), 55 for the
 // input's own name, else 0.
 int OpenError(const std::string& name) {
@@ -63,7 +56,7 @@ int OpenError(const std::string& name) {
       return 64;
     }
   }
-  if (name.find("..") != std::string::npos || HostName(name).size() > 255) return 64;
+  if (name.find("..") != std::string::npos || services::Utf8OfCodes(name).size() > 255) return 64;
   return name == kInput ? 55 : 0;
 }
 
@@ -80,7 +73,7 @@ Expected Model(std::string_view bytes) {
   ModelFile* output = nullptr;
   auto open = [&](const std::string& name) {
     if (const int error = OpenError(name)) return error;
-    output = &expected.files[HostName(name)];
+    output = &expected.files[services::Utf8OfCodes(name)];
     output->open();
     return 0;
   };

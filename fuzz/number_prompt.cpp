@@ -122,12 +122,6 @@ struct EditorModel {
   }
 };
 
-std::string Utf8(std::string_view codes) {
-  std::string out;
-  for (const char c : codes) services::AppendUtf8OfCode(out, static_cast<std::uint8_t>(c));
-  return out;
-}
-
 // What the prompt should do with the keys.
 struct Expected {
   std::optional<float> value;  // none: the keys ran out or Ctrl+C came first (a break)
@@ -147,7 +141,7 @@ Expected Model(const std::vector<Key>& keys) {
       outcome = EditorModel::Outcome::broken;
     }
     expected.beeps += editor.beeps;
-    expected.transcript += std::string(kPrompt) + "? " + Utf8(editor.answer);
+    expected.transcript += std::string(kPrompt) + "? " + services::Utf8OfCodes(editor.answer);
     if (outcome == EditorModel::Outcome::broken) {
       expected.transcript += "*Break*";
       return expected;

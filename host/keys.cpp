@@ -129,26 +129,14 @@ std::vector<Key> KeysOfText(std::string_view utf8) {
   std::vector<Key> keys;
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > utf8.size()) {
+    const auto character = services::DecodeUtf8Character(utf8.substr(i));
+    if (!character) {
       ++i;  // not the start of a whole character
       continue;
     }
-    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-    bool whole = true;
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) whole = false;
-      point = point << 6 | (next & 0x3F);
-    }
-    if (!whole) {
-      ++i;
-      continue;
-    }
-    i += length;
+    i += character->length;
     // Control codes come from the Ctrl keys only, never from a typed symbol (U+266A is not Enter).
-    if (const auto code = services::CodeOfUnicode(point); code && *code >= 32) keys.push_back({*code, 0});
+    if (const auto code = services::CodeOfUnicode(character->point); code && *code >= 32) keys.push_back({*code, 0});
   }
   return keys;
 }

@@ -96,4 +96,27 @@ void AppendUtf8OfCode(std::string& out, std::uint8_t code) {
   out.append(kUtf8Forms.bytes[code], kUtf8Forms.lengths[code]);
 }
 
+std::string Utf8OfCodes(std::string_view codes) {
+  std::string text;
+  for (const char code : codes) AppendUtf8OfCode(text, static_cast<std::uint8_t>(code));
+  return text;
+}
+
+std::optional<Utf8Character> DecodeUtf8Character(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+  const std::uint8_t lead = byte(0);
+  if (lead < 0x80) return Utf8Character{lead, 1};
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0 || bytes.size() < length) return std::nullopt;
+  char32_t point = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
+    point = point << 6 | (byte(i) & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};  // below these the form is overlong
+  if (point < kSmallest[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return std::nullopt;
+  return Utf8Character{point, length};
+}
+
 }  // namespace services

@@ -2,6 +2,7 @@
 // back from Unicode, and the UTF-8 of runs of codes as the transcript writes them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "services/codepage437.h"
@@ -38,6 +39,40 @@ TEST(CodePage437, RunsOfCodesEncodeAsTheirCharactersOneByOne) {
         encoded.resize(static_cast<std::size_t>(EncodeUtf8(codes, encoded.data()) - encoded.data()));
         ASSERT_EQ(encoded, expected) << "length " << length << ", code " << odd << " at " << place;
       }
+    }
+  }
+}
+
+// One UTF-8 character at the start of the bytes: its code point and length, or nothing for
+// what is not a whole, shortest, non-surrogate sequence.
+TEST(CodePage437, DecodesOneWholeUtf8CharacterOrNothing) {
+  struct Case {
+    std::string bytes;
+    std::optional<Utf8Character> expected;
+  };
+  const Case cases[] = {
+      {"A rest", Utf8Character{U'A', 1}},
+      {"\xC3\xBC", Utf8Character{U'\u00FC', 2}},
+      {"\xE2\x95\x90x", Utf8Character{U'\u2550', 3}},
+      {"\xF0\x9F\x98\x80", Utf8Character{U'\U0001F600', 4}},
+      {"", std::nullopt},
+      {"\x80", std::nullopt},              // a continuation byte alone
+      {"\xC3", std::nullopt},              // cut short
+      {"\xE2\x95", std::nullopt},
+      {"\xC3" "A", std::nullopt},           // a lead without its continuation
+      {"\xC0\xBC", std::nullopt},          // overlong forms
+      {"\xE0\x81\x81", std::nullopt},
+      {"\xF0\x80\x81\x81", std::nullopt},
+      {"\xED\xA0\x80", std::nullopt},      // a surrogate
+      {"\xF4\x90\x80\x80", std::nullopt},  // beyond U+10FFFF
+      {"\xF8\x88\x80\x80\x80", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto got = DecodeUtf8Character(c.bytes);
+    ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.bytes;
+    if (got) {
+      EXPECT_EQ(got->point, c.expected->point) << c.bytes;
+      EXPECT_EQ(got->length, c.expected->length) << c.bytes;
     }
   }
 }

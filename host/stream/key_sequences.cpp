@@ -94,21 +94,9 @@ std::size_t Utf8LengthOfLead(std::uint8_t lead) {
 }
 
 std::optional<Key> KeyOfUtf8(std::string_view bytes) {
-  if (bytes.empty()) return std::nullopt;
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-  const std::size_t length = Utf8LengthOfLead(byte(0));
-  if (length == 0 || bytes.size() != length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-  }
-  char32_t point = 0;
-  if (length == 2) {
-    point = (char32_t{byte(0)} & 0x1F) << 6 | (byte(1) & 0x3F);
-  } else {
-    point = (char32_t{byte(0)} & 0x0F) << 12 | (char32_t{byte(1)} & 0x3F) << 6 | (byte(2) & 0x3F);
-    if (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF)) return std::nullopt;  // overlong, surrogate
-  }
-  const auto code = services::CodeOfUnicode(point);
+  const auto character = services::DecodeUtf8Character(bytes);
+  if (!character || character->length < 2 || character->length != bytes.size()) return std::nullopt;
+  const auto code = services::CodeOfUnicode(character->point);
   if (!code || *code == 0) return std::nullopt;
   return Key{*code, 0};
 }

@@ -96,7 +96,7 @@ void TestHost::needKey(EventSink& sink) {
 }
 
 void TestHost::transcribeText(std::string_view codes) {
-  for (const char code : codes) services::AppendUtf8OfCode(transcript, static_cast<std::uint8_t>(code));
+  transcript += services::Utf8OfCodes(codes);
 }
 
 }  // namespace host
