@@ -1,5 +1,6 @@
-# Sourced by the benchmark scripts: the Release build, the generated text file, and timed runs
-# of the program and of a reference command taken alternately, with their medians.
+# Sourced by the benchmark scripts: the Release build, the generated text file, a virtual X
+# server, and timed runs of the program and of a reference command taken alternately, with their
+# medians.
 # The file benchmarks take their arguments through bench_arguments; `program` empty means a
 # Release build in build-bench/.
 set -euo pipefail
@@ -32,6 +33,18 @@ bench_arguments() {
   work="$(mktemp -d "${4:-${TMPDIR:-/tmp}}/zovavere-bench-XXXXXX")"
   trap 'rm -rf "$work"' EXIT
   cd "$work"
+}
+
+# start_virtual_display: an X server on the first free display of its own, DISPLAY exported and
+# xvfb_pid set for the caller's cleanup to stop it. Needs $work.
+start_virtual_display() {
+  local display_fd
+  exec {display_fd}>"$work/display"
+  Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  exec {display_fd}>&-
+  until [ -s "$work/display" ]; do sleep 0.05; done
+  export DISPLAY=:$(head -n 1 "$work/display")
 }
 
 # A size as bytes: a plain number, or one with K, M or G (powers of 1024).

@@ -5,7 +5,7 @@
 # taken as the frame is shown), and from there to the caption's 3-second pause (the 1-second
 # pause, the random-character screen and the growing frame). Targets: under 250 ms for the
 # first, about 1 s + 2 s for the second.
-set -u
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 program=$1
 runs=${2:-5}
 work=$(mktemp -d)
@@ -18,13 +18,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-exec {display_fd}>"$work/display"
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec {display_fd}>&-
-until [ -s "$work/display" ]; do sleep 0.05; done
-export DISPLAY=:$(head -n 1 "$work/display")
+start_virtual_display
 
 milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -38,6 +32,6 @@ for ((run = 1; run <= runs; run++)); do
   until [ -e "$snaps/0002.txt" ]; do sleep 0.005; done
   caption=$(milliseconds)
   kill "$pid"
-  wait "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null || true  # (its status is the signal's)
   echo "run $run: first frame after $((first - start)) ms, caption $((caption - first)) ms later"
 done

@@ -6,14 +6,11 @@
 # xdotool. Run by hand (builds build-bench/ in Release unless a program is given):
 #   bench/window_v11.sh [LINES [LENGTH [PROGRAM [WORK-DIRECTORY]]]]
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_arguments "$@"  # length, program, bench_program and the work directory (its size unused)
 lines_wanted=${1:-1000000}
-length=${2:-50}
-program=${3:-}
-bench_program=$(release_program)
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "needs $tool: apt-get install xvfb xdotool" >&2; exit 1; }
 done
-work="$(mktemp -d "${4:-${TMPDIR:-/tmp}}/zovavere-bench-XXXXXX")"
 snaps=$work/snapshots
 mkdir -p "$snaps"
 xvfb_pid=
@@ -25,14 +22,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-cd "$work"
-
-exec {display_fd}>"$work/display"
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec {display_fd}>&-
-until [ -s "$work/display" ]; do sleep 0.05; done
-export DISPLAY=:$(head -n 1 "$work/display")
+start_virtual_display
 
 make_text text.txt $((lines_wanted * (length + 2))) "$length"
 lines=$(wc -l <text.txt)

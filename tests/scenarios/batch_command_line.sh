@@ -6,23 +6,11 @@
 # in a real terminal (tmux).
 set -euo pipefail
 program="$(realpath "$1")"
-work="$(mktemp -d)"
-export TMUX_TMPDIR="$work"
-tmux_() { tmux -L zovavere-batch-test -f /dev/null "$@"; }
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  tmux_ kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_pane.sh" batch
+pid=  # the batch run that a signal stops, killed too if the scenario ends while it runs
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; cleanup' EXIT
 cd "$work"
 export LC_ALL=C
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
 
 # --- The options: status, and which stream gets what.
 expect() {  # status, "out" or "err" or "both" for the streams that must have text, arguments...
@@ -120,7 +108,6 @@ done
 [ "$took" -ge 1000 ] || fail "could not make a file that takes a second ($took ms)"
 echo "no terminal: no progress line during $took ms"
 
-command -v tmux >/dev/null || fail "tmux is not installed (scripts/setup installs it)"
 rm -f lines.c11
 cat >run.sh <<EOF
 cd "$work"
@@ -133,12 +120,10 @@ sleep 600
 EOF
 tmux_ new-session -d -x 100 -y 30 -s test "bash $work/run.sh"
 tmux_ pipe-pane -t test -o "cat >>$work/pane.raw"
+screen() { tmux_ capture-pane -p -t test; }
 touch go
-for _ in $(seq 600); do
-  tmux_ capture-pane -p -t test | grep -q "EXIT=" && break
-  sleep 0.2
-done
-screen="$(tmux_ capture-pane -p -t test)"
+wait_for "EXIT="
+screen="$(screen)"
 grep -q "^EXIT=0 " <<<"$screen" || fail "the run in tmux did not end well: $screen"
 took=$(sed -n 's/^EXIT=0 MS=\([0-9]*\).*/\1/p' <<<"$screen")
 grep -qx "lines.c11" <<<"$screen" || fail "no output name on the terminal: $screen"

@@ -12,11 +12,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$source_dir/tests/scenarios/lib/installed_tree.sh"
 export LC_ALL=C.UTF-8
-version=$(sed -n 's/^set(ZOVAVERE_VERSION "\(.*\)")$/\1/p' "$source_dir/CMakeLists.txt")
-[ -n "$version" ] || fail "no ZOVAVERE_VERSION in CMakeLists.txt"
-for tool in python3 man groff mandoc; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/test installs it)"
-done
+need_tools python3 man groff mandoc
 
 # DESTDIR: everything lands under the staging directory, below the configured prefix.
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")

@@ -10,11 +10,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$source_dir/tests/scenarios/lib/installed_tree.sh"
 export LC_ALL=C.UTF-8
-for tool in dpkg-deb lintian desktop-file-validate appstreamcli python3; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/test installs it)"
-done
-version=$(sed -n 's/^set(ZOVAVERE_VERSION "\(.*\)")$/\1/p' "$source_dir/CMakeLists.txt")
-[ -n "$version" ] || fail "no ZOVAVERE_VERSION in CMakeLists.txt"
+need_tools dpkg-deb lintian desktop-file-validate appstreamcli python3
 deb_name="zovavere-coder_${version}_$(dpkg --print-architecture).deb"
 
 "$source_dir/scripts/package" "$work/out" >"$work/package.log" 2>&1 || fail "scripts/package: $(tail -n 20 "$work/package.log")"

@@ -16,8 +16,12 @@ fail() {
   exit 1
 }
 
+# file_size FILE: its size in bytes, -1 when there is no such file.
+file_size() { stat -c %s -- "$1" 2>/dev/null || echo -1; }
+
 # name | keys (printf format) | exit status | what standard error holds after "zovavere-coder: "
-# ("report": the transcript's report line) | the file that must exist afterwards
+# ("report": the transcript's report line) | the file the keys write (made or grown; when the
+# program ends by an error, the file the transcript names)
 cases=(
   'UTF-8 name|3\nGr\xc3\xbc\xc3\x9fe.txt\n 5\n|0||Grüße.cod'
   'single bytes of code page 437|4\nGr\x81\xe1e.cod\n 5\n|0||Grüße.txt'
@@ -26,6 +30,7 @@ cases=(
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r name keys expected_status expected_error expected_file <<<"$entry"
+  size_before=$(file_size "$expected_file")
   status=0
   # shellcheck disable=SC2059
   printf "$keys" | ZOVAVERE_HOST=stream "$program" >"$work/out" 2>"$work/err" || status=$?
@@ -42,7 +47,7 @@ for entry in "${cases[@]}"; do
   fi
   grep -q "zovavere-coder:" "$work/out" && fail "$name: the line for standard error is in the transcript"
   if [ -n "$expected_file" ]; then
-    [ "$expected_status" = 0 ] && ! [ -e "$expected_file" ] && fail "$name: $expected_file was not written"
+    [ "$expected_status" = 0 ] && (($(file_size "$expected_file") <= size_before)) && fail "$name: $expected_file was not written"
     [ "$expected_status" != 0 ] && ! grep -qF "$expected_file" "$work/out" && fail "$name: the transcript does not show $expected_file"
   fi
   echo "$name: as expected"

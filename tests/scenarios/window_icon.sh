@@ -11,8 +11,7 @@ ZOVAVERE_HOST=window ZOVAVERE_SNAPSHOTS=$snaps "$program" </dev/null >"$work/std
 program_pid=$!
 
 wait_for_screen 0 16 1 "Enter number?" >/dev/null || fail "the menu's prompt never showed"
-window=$(timeout 20 xdotool search --sync --name '^Zovavere Coder V1\.1b$' | head -n 1)
-[ -n "$window" ] || fail "no window titled \"Zovavere Coder V1.1b\""
+find_window
 xprop -id "$window" -notype 32c _NET_WM_ICON >"$work/icon.txt" 2>&1 || fail "xprop: $(cat "$work/icon.txt")"
 
 # _NET_WM_ICON is the width, the height, then one ARGB cardinal per pixel, row by row.

@@ -15,11 +15,8 @@ printf 'Gruesse\r\n' >"$work/files/Grüße.txt"
 (cd "$work/files" && exec env ZOVAVERE_HOST=window ZOVAVERE_SNAPSHOTS="$snaps" "$program") </dev/null >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!
 
-snapshot() { printf '%s/%04d' "$snaps" "$1"; }
-
 menu=$(wait_for_screen 0 16 1 "Enter number?") || fail "the menu's prompt never showed"
-window=$(timeout 20 xdotool search --sync --name '^Zovavere Coder V1\.1b$' | head -n 1)
-[ -n "$window" ] || fail "no window titled \"Zovavere Coder V1.1b\""
+find_window
 timeout 10 xdotool windowfocus --sync "$window" || true
 xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum size: 640 by 480" ||
   fail "the window sets no minimum size of 640 x 480: $(xprop -id "$window" WM_NORMAL_HINTS)"

@@ -8,8 +8,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/virtual_display.sh" xdotool
 ZOVAVERE_HOST=window ZOVAVERE_SNAPSHOTS=$snaps "$program" </dev/null >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!
 
-snapshot() { printf '%s/%04d.txt' "$snaps" "$1"; }
-
 # The colour row of a text row: its colour under every character but the blanks.
 colour_row() {
   local text=$1 digit=$2 row='' i
@@ -43,13 +41,12 @@ repeat() { local out='' i; for ((i = 0; i < $2; i++)); do out+=$1; done; echo "$
 
 # The menu asks for a number.
 menu=$(wait_for_screen 0 16 1 "Enter number?") || fail "the menu's prompt never showed"
-window=$(timeout 20 xdotool search --sync --name '^Zovavere Coder V1\.1b$' | head -n 1)
-[ -n "$window" ] || fail "no window titled \"Zovavere Coder V1.1b\""
+find_window
 timeout 10 xdotool windowfocus --sync "$window" || true
 
 xdotool key 7 Return
 bad=$(wait_for_screen "$menu" 1 1 "$(repeat ═ 25)Zovavere Coder V1.1b - ERROR") || fail "no bad-choice screen after 7"
-expect_screen "$(snapshot "$bad")" \
+expect_screen "$(snapshot "$bad").txt" \
   "1:E:$(repeat ═ 25)Zovavere Coder V1.1b - ERROR$(repeat ═ 25)" \
   "4:4:ERROR: Number must be from 1 to 5" \
   "6:A:Press any key to return to menu.."
@@ -72,7 +69,7 @@ program_pid=
 
 last=$(ls "$snaps" | grep -c '\.txt$')
 ((last > again)) || fail "no snapshot at the end of the program"
-final=$(snapshot "$last")
+final=$(snapshot "$last").txt
 [ "$(sed -n 16p "$final")" = "Enter number? 42*Break*" ] ||
   fail "row 16 at the end is \"$(sed -n 16p "$final")\", not \"Enter number? 42*Break*\""
 [ "$(sed -n 17p "$final")" = "Hit any key to return to system" ] ||

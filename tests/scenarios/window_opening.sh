@@ -10,8 +10,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/virtual_display.sh" xdotool python3
 ZOVAVERE_HOST=window ZOVAVERE_SNAPSHOTS=$snaps "$program" </dev/null >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!
 
-snapshot() { printf '%s/%04d' "$snaps" "$1"; }
-
 # check_frame PNG LEFT TOP RIGHT BOTTOM FRAME-COLOUR CAPTION-BOX CAPTION-COLOUR: the outline in
 # its colour, black inside but for the caption's box, and no pixel of the frame's colour just
 # outside it. Reads the palette PNG of a snapshot; prints what is wrong.
@@ -46,8 +44,7 @@ colours=$(sed -n 47p "$(snapshot "$caption").txt")
 [ "${colours:35:11}" = EEEEEEEEEEE ] || fail "the caption is not yellow: ${colours:35:11}"
 
 menu=$(wait_for_screen "$caption" 16 1 "Enter number?") || fail "the menu never followed the show"
-window=$(timeout 20 xdotool search --sync --name '^Zovavere Coder V1\.1b$' | head -n 1)
-[ -n "$window" ] || fail "no window titled \"Zovavere Coder V1.1b\""
+find_window
 timeout 10 xdotool windowfocus --sync "$window" || true
 xdotool key 5 Return
 

@@ -1,5 +1,17 @@
-# Sourced by the install and package scenarios: what an installation holds, and checks of an
-# installed tree and of its executable. The caller defines fail().
+# Sourced by the install and package scenarios: the version the source tree sets, need_tools,
+# what an installation holds, and checks of an installed tree and of its executable. The caller
+# defines fail() and source_dir (the source tree).
+
+version=$(sed -n 's/^set(ZOVAVERE_VERSION "\(.*\)")$/\1/p' "$source_dir/CMakeLists.txt")
+[ -n "$version" ] || fail "no ZOVAVERE_VERSION in CMakeLists.txt"
+
+# need_tools TOOL...: fails unless every tool is installed.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/test installs it)"
+  done
+}
 
 # The installed files, relative to the prefix.
 installed_files() {
@@ -87,7 +99,7 @@ check_batch() {
   out=$(timeout 20 "$program" --version </dev/null) || fail "--version ended with status $?"
   [[ "$out" == *"Zovavere Coder V1.1b"* ]] && (($(grep -c '' <<<"$out") <= 2)) ||
     fail "--version shows \"$(head -c 300 <<<"$out")\""
-  [ -z "${version:-}" ] || [[ "$out" == *"$version"* ]] || fail "--version shows \"$out\", not the version $version"
+  [[ "$out" == *"$version"* ]] || fail "--version shows \"$out\", not the version $version"
 
   mkdir "$work/batch"
   (

@@ -10,7 +10,7 @@ export TMUX_TMPDIR="$work"  # the private sockets go with the rest
 runs=0                      # each run gets a tmux server of its own
 tmux_() { tmux -L "zovavere-$tmux_name-$runs" -f "$work/tmux.conf" "$@"; }
 cleanup() {
-  tmux_ kill-server 2>/dev/null
+  tmux_ kill-server 2>/dev/null || true  # (no server is no fault, also under set -e)
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -1,7 +1,7 @@
 # Sourced by the real-window scenarios: a work directory with a snapshot folder, a deadline for
-# the whole run, fail(), in_time(), wait_for_screen, and a virtual X server on the first free
-# display (DISPLAY is exported). The caller sets `program`, and `program_pid` once it starts
-# the program.
+# the whole run, fail(), in_time(), snapshot, wait_for_screen, find_window (with xdotool among
+# the TOOLs), and a virtual X server on the first free display (DISPLAY is exported). The
+# caller sets `program`, and `program_pid` once it starts the program.
 # Usage: source virtual_display.sh TOOL...   (the tools the scenario needs besides Xvfb)
 export LC_ALL=C.UTF-8
 # The picture checks need Pillow from Debian's python3-pil: Debian's Python comes first.
@@ -49,6 +49,9 @@ export DISPLAY=:$(head -n 1 "$work/display")
 # that are not the program's; memory errors are still caught.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+# snapshot NUMBER: the path of that snapshot without its extension (add .txt or .png).
+snapshot() { printf '%s/%04d' "$snaps" "$1"; }
+
 # A snapshot's .txt is complete when it has its 61 lines (30 rows, an empty line, 30 colour rows).
 complete() { [ "$(grep -c '' "$1" 2>/dev/null)" = 61 ]; }
 
@@ -71,4 +74,10 @@ wait_for_screen() {
     sleep 0.1
   done
   return 1
+}
+
+# find_window: sets `window` to the program's window, found by its title (xdotool).
+find_window() {
+  window=$(timeout 20 xdotool search --sync --name '^Zovavere Coder V1\.1b$' | head -n 1)
+  [ -n "$window" ] || fail "no window titled \"Zovavere Coder V1.1b\""
 }
