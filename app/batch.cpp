@@ -7,8 +7,9 @@
 
 #include "app/front_end.h"
 #include "coding/operations.h"
-#include "services/codepage437.h"
+#include "base/codepage437.h"
 #include "services/files.h"
+#include "services/program.h"
 #include "services/keyboard.h"
 #include "services/runtime_error.h"
 
@@ -55,9 +56,9 @@ std::optional<Text> TypedName(std::string_view name) {
       ++i;
       continue;
     }
-    const auto character = services::DecodeUtf8Character(name.substr(i));
+    const auto character = base::DecodeUtf8Character(name.substr(i));
     if (!character) return std::nullopt;
-    const std::optional<std::uint8_t> code = services::CodeOfUnicode(character->point);
+    const std::optional<std::uint8_t> code = base::CodeOfUnicode(character->point);
     if (!code) return std::nullopt;
     codes += static_cast<char>(*code);
     i += character->length;
@@ -99,7 +100,7 @@ int ProcessFile(Command command, const std::string& name, std::FILE* output, std
     ReportFailure(errors, name, result.refusal);
     return 1;
   }
-  const std::string outputName = services::Utf8OfCodes(result.outputName);
+  const std::string outputName = base::Utf8OfCodes(result.outputName);
   std::fwrite(outputName.data(), 1, outputName.size(), output);
   std::fputc('\n', output);
   std::fflush(output);

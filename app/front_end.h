@@ -1,8 +1,6 @@
 // The front end: the program's start, the menu loop and its screens, and the closing screen.
 #pragma once
 
-#include <string_view>
-
 namespace app {
 
 // The program's body: the opening show, then menu passes until the program ends.
@@ -16,10 +14,6 @@ void OpeningAnimation();
 void SeedGeneratorFromClock();
 void MainMenu();
 void BadChoiceScreen();
-// The first line of every screen: a run of double lines, the title and a second run, in
-// yellow, then two empty lines.
-void TitleBar(int before, std::string_view title, int after);
-void ReturnToMenuPause();
 [[noreturn]] void ClosingScreen();
 
 }  // namespace app

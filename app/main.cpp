@@ -10,8 +10,9 @@
 #include "app/command_line.h"
 #include "app/front_end.h"
 #include "host/batch/batch_host.h"
-#include "host/host.h"
+#include "host/choose_host.h"
 #include "services/platform.h"
+#include "services/program.h"
 #include "services/runtime_error.h"
 
 namespace {

@@ -1,12 +1,11 @@
-// The menu loop: the menu screen, the dispatch of the choice, the bad-choice screen and the
-// return-to-menu pause every screen ends with.
+// The menu loop: the menu screen, the dispatch of the choice and the bad-choice screen.
 #include "app/front_end.h"
 #include "coding/operations.h"
 #include "generated/version.h"
 #include "services/graphics.h"
 #include "services/input.h"
-#include "services/keyboard.h"
 #include "services/screen.h"
+#include "services/screens.h"
 #include "services/text.h"
 
 namespace app {
@@ -15,7 +14,6 @@ using namespace services;
 
 namespace {
 
-constexpr int kDoubleLine = 205;
 constexpr const char* kEntryIndent = "                     ";  // 21 blanks: the digit in column 22
 
 void MenuEntry(const char* text) {
@@ -24,15 +22,6 @@ void MenuEntry(const char* text) {
 }
 
 }  // namespace
-
-void TitleBar(int before, std::string_view title, int after) {
-  SetColour(14);
-  PrintText(RepeatChar(before, kDoubleLine));
-  PrintText(title);
-  PrintLine(RepeatChar(after, kDoubleLine));
-  PrintLine("");
-  PrintLine("");
-}
 
 void RunFrontEnd() {
   OpeningAnimation();
@@ -85,13 +74,6 @@ void BadChoiceScreen() {
   PrintLine("ERROR: Number must be from 1 to 5");
   PrintLine("");
   ReturnToMenuPause();
-}
-
-void ReturnToMenuPause() {
-  SetColour(10);
-  PrintLine("Press any key to return to menu..");
-  while (PollKey().empty()) {
-  }
 }
 
 }  // namespace app

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "host/host.h"
+#include "base/host.h"
 #include "services/graphics.h"
+#include "services/program.h"
 #include "services/numbers.h"
 #include "services/platform.h"
 #include "services/screen.h"

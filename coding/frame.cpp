@@ -1,10 +1,10 @@
 // The frame the four coding operations share.
 #include "coding/frame.h"
 
-#include "app/front_end.h"
 #include "services/files.h"
 #include "services/input.h"
 #include "services/screen.h"
+#include "services/screens.h"
 
 namespace coding {
 
@@ -20,7 +20,7 @@ constexpr int kExtensionLength = 4;
 
 std::optional<Text> OperationStart(const OperationTitle& operation) {
   ClearScreen();
-  app::TitleBar(operation.before, operation.title, operation.after);
+  TitleBar(operation.before, operation.title, operation.after);
   SetColour(kPromptColour);
   Text enteredName = InputText(operation.prompt);
   SetColour(kMessageColour);
@@ -28,7 +28,7 @@ std::optional<Text> OperationStart(const OperationTitle& operation) {
     PrintLine("");
     PrintLine(kNoFilename);
     PrintLine("");
-    app::ReturnToMenuPause();
+    ReturnToMenuPause();
     return std::nullopt;
   }
   return enteredName;
@@ -38,7 +38,7 @@ void OperationScreen(const OperationTitle& operation, FileWork work) {
   const std::optional<Text> enteredName = OperationStart(operation);
   if (!enteredName) return;
   work(*enteredName);
-  app::ReturnToMenuPause();
+  ReturnToMenuPause();
 }
 
 Text BaseName(std::string_view enteredName, const Where& where) {

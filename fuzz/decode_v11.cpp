@@ -16,7 +16,7 @@
 #include "fuzz/line_model.h"
 #include "fuzz/number_model.h"
 #include "fuzz/support.h"
-#include "services/codepage437.h"
+#include "base/codepage437.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ int OpenError(const std::string& name) {
       return 64;
     }
   }
-  if (name.find("..") != std::string::npos || services::Utf8OfCodes(name).size() > 255) return 64;
+  if (name.find("..") != std::string::npos || base::Utf8OfCodes(name).size() > 255) return 64;
   return name == kInput ? 55 : 0;
 }
 
@@ -73,7 +73,7 @@ Expected Model(std::string_view bytes) {
   ModelFile* output = nullptr;
   auto open = [&](const std::string& name) {
     if (const int error = OpenError(name)) return error;
-    output = &expected.files[services::Utf8OfCodes(name)];
+    output = &expected.files[base::Utf8OfCodes(name)];
     output->open();
     return 0;
   };

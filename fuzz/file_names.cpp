@@ -15,7 +15,7 @@
 
 #include "coding/operations.h"
 #include "fuzz/support.h"
-#include "services/codepage437.h"
+#include "base/codepage437.h"
 #include "services/file_names.h"
 
 namespace {
@@ -32,7 +32,7 @@ std::string HostForm(std::string_view name) {
     if (c == '\\') {
       path += '/';
     } else {
-      services::AppendUtf8OfCode(path, static_cast<std::uint8_t>(c));
+      base::AppendUtf8OfCode(path, static_cast<std::uint8_t>(c));
     }
   }
   return path;

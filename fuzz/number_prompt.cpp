@@ -9,8 +9,8 @@
 
 #include "fuzz/number_model.h"
 #include "fuzz/support.h"
-#include "host/scan_codes.h"
-#include "services/codepage437.h"
+#include "base/scan_codes.h"
+#include "base/codepage437.h"
 #include "services/graphics.h"
 #include "services/input.h"
 #include "services/runtime_error.h"
@@ -141,7 +141,7 @@ Expected Model(const std::vector<Key>& keys) {
       outcome = EditorModel::Outcome::broken;
     }
     expected.beeps += editor.beeps;
-    expected.transcript += std::string(kPrompt) + "? " + services::Utf8OfCodes(editor.answer);
+    expected.transcript += std::string(kPrompt) + "? " + base::Utf8OfCodes(editor.answer);
     if (outcome == EditorModel::Outcome::broken) {
       expected.transcript += "*Break*";
       return expected;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fuzz/support.h"
-#include "host/scan_codes.h"
+#include "base/scan_codes.h"
 #include "host/stream/key_sequences.h"
-#include "services/codepage437.h"
+#include "base/codepage437.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::optional<std::uint8_t> TildeKey(int n, bool ctrl) {
 // The code page 437 code that shows a code point beyond ASCII (the first, if two do).
 std::optional<std::uint8_t> CodeShowing(char32_t point) {
   for (int code = 1; code < 256; ++code) {
-    if (services::UnicodeOfCode(static_cast<std::uint8_t>(code)) == point) return static_cast<std::uint8_t>(code);
+    if (base::UnicodeOfCode(static_cast<std::uint8_t>(code)) == point) return static_cast<std::uint8_t>(code);
   }
   return std::nullopt;
 }

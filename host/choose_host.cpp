@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/host.h"
+#include "host/choose_host.h"
 #include "host/stream/stream_host.h"
 #include "host/terminal/terminal_host.h"
 #include "host/window/window_host.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "host/host.h"
+#include "base/host.h"
 
 namespace host {
 

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "host/scan_codes.h"
-#include "services/codepage437.h"
+#include "base/scan_codes.h"
+#include "base/codepage437.h"
 
 namespace host {
 namespace {
@@ -129,14 +129,14 @@ std::vector<Key> KeysOfText(std::string_view utf8) {
   std::vector<Key> keys;
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const auto character = services::DecodeUtf8Character(utf8.substr(i));
+    const auto character = base::DecodeUtf8Character(utf8.substr(i));
     if (!character) {
       ++i;  // not the start of a whole character
       continue;
     }
     i += character->length;
     // Control codes come from the Ctrl keys only, never from a typed symbol (U+266A is not Enter).
-    if (const auto code = services::CodeOfUnicode(character->point); code && *code >= 32) keys.push_back({*code, 0});
+    if (const auto code = base::CodeOfUnicode(character->point); code && *code >= 32) keys.push_back({*code, 0});
   }
   return keys;
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
+#include "base/host.h"
 
 namespace host {
 

@@ -7,8 +7,9 @@
 #include <array>
 #include <cstring>
 
-#include "services/glyphs.h"
-#include "services/limits.h"
+#include "base/glyphs.h"
+#include "base/code_runs.h"
+#include "base/limits.h"
 #include "services/text.h"
 
 namespace services::display {
@@ -48,7 +49,7 @@ void PaintGlyph(Band& band, int column) {
   const std::uint8_t colour = band.colours[column];
   const int left = column * limits::kCellWidth;
   for (int y = 0; y < kBandHeight; ++y) {
-    const std::uint64_t pixels = kRowMasks.spread[kGlyphRows[code][y]] * colour;
+    const std::uint64_t pixels = kRowMasks.spread[base::kGlyphRows[code][y]] * colour;
     std::memcpy(&band.pixels[y][left], &pixels, sizeof pixels);
   }
 }
@@ -125,7 +126,7 @@ class Framebuffer final : public host::Picture {
     bool matches = true;
     std::uint8_t firstColour = 0;
     for (int y = 0; y < kBandHeight; ++y) {
-      const std::uint8_t bits = kGlyphRows[code][y];
+      const std::uint8_t bits = base::kGlyphRows[code][y];
       for (int x = 0; x < limits::kCellWidth; ++x) {
         const std::uint8_t pixel = b.pixels[y][left + x];
         if (pixel != 0 && blank) {
@@ -169,8 +170,8 @@ void DrawGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
 void DrawGlyphs(int row, int column, std::string_view codes, std::uint8_t colour) {
   Band& b = Screen().band(row);
   const std::size_t first = static_cast<std::size_t>(column - 1);
-  CopyCodes(reinterpret_cast<char*>(b.codes + first), codes);
-  FillCodes(b.colours + first, colour, codes.size());
+  base::CopyCodes(reinterpret_cast<char*>(b.codes + first), codes);
+  base::FillCodes(b.colours + first, colour, codes.size());
   b.pending |= ((static_cast<unsigned __int128>(1) << codes.size()) - 1) << first;
   Screen().touch(b);
 }
@@ -179,7 +180,7 @@ void XorGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
   Band& b = Screen().settled(row);
   const int left = (column - 1) * limits::kCellWidth;
   for (int y = 0; y < kBandHeight; ++y) {
-    const std::uint64_t mask = kRowMasks.spread[kGlyphRows[code][y]] * colour;
+    const std::uint64_t mask = kRowMasks.spread[base::kGlyphRows[code][y]] * colour;
     std::uint64_t pixels;
     std::memcpy(&pixels, &b.pixels[y][left], sizeof pixels);
     pixels ^= mask;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/host.h"
+#include "base/host.h"
 
 namespace services::display {
 

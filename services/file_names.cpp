@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "services/codepage437.h"
-#include "services/limits.h"
+#include "base/codepage437.h"
+#include "base/limits.h"
 
 namespace services::file_names {
 namespace {
@@ -62,7 +62,7 @@ std::string HostPathOf(std::string_view name) {
     if (c == '\\') {
       path += '/';
     } else {
-      AppendUtf8OfCode(path, static_cast<std::uint8_t>(c));
+      base::AppendUtf8OfCode(path, static_cast<std::uint8_t>(c));
     }
   }
   return path;

@@ -15,13 +15,12 @@
 #include <new>
 #include <utility>
 
+#include "base/code_runs.h"
+#include "base/simd.h"
 #include "services/file_names.h"
 #include "services/keyboard.h"
 #include "services/shifted_text.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace services {
 namespace {
@@ -226,7 +225,7 @@ constexpr std::array<bool, 256> kSpecialBytes = [] {
   return special;
 }();
 
-#if defined(__SSE2__)
+#if ZOVAVERE_SSE2
 // A mask of the bytes below 32 among the sixteen at `from`: the bytes 0, 10, 13 and 26 are
 // among them, and ordinary text has no others but a tab now and then.
 inline std::uint64_t ControlMask(const char* from) {
@@ -248,7 +247,7 @@ inline const char* FirstSpecialAmong(const char* from, std::uint64_t mask) {
 // sixteen bytes at a time where the processor allows it, then in groups of four, so that a
 // line of up to 80 characters is found without a loop whose length depends on it.
 inline const char* FindSpecialByte(const char* from, const char* to) {
-#if defined(__SSE2__)
+#if ZOVAVERE_SSE2
   if (to - from >= 16) {  // a short line (a count line) ends within the first sixteen
     if (const char* const special = FirstSpecialAmong(from, ControlMask(from))) return special;
     from += 16;
@@ -268,7 +267,7 @@ inline const char* FindSpecialByte(const char* from, const char* to) {
   return from;
 }
 
-#if defined(__SSE2__)
+#if ZOVAVERE_SSE2
 // Shifts the whole ordinary lines at the start of [from, from + count) into `to`: lines whose
 // codes all stay within 0-255 when shifted, with none of 0, 10, 13 and 26 but the CR LF that
 // ends each one, and clearly shorter than the longest text. Sixty-four bytes at a time, the
@@ -507,7 +506,7 @@ void EndLineInBuffer(OpenFileRecord& file, std::size_t length) {
 void WriteLine(int fileNumber, std::string_view text, const Where& where) {
   OpenFileRecord& file = OutputFile(fileNumber, where);
   if (LineFits(file, text.size())) {  // the usual case
-    CopyCodes(file.buffer.get() + file.fill, text);
+    base::CopyCodes(file.buffer.get() + file.fill, text);
     EndLineInBuffer(file, text.size());
     return;
   }
@@ -538,7 +537,7 @@ void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Wh
 
 void CopyShiftedLines(int from, int to, int shift, const Where& where) {
   while (!AtEnd(from, where)) {
-#if defined(__SSE2__)
+#if ZOVAVERE_SSE2
     // Whole runs of ordinary lines go from buffer to buffer at once; any other line, and the
     // lines where a buffer ends, the usual way.
     OpenFileRecord& in = *FileUnder(from);

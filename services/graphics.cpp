@@ -6,7 +6,7 @@
 
 #include "services/display.h"
 #include "services/keyboard.h"
-#include "services/limits.h"
+#include "base/limits.h"
 #include "services/numbers.h"
 #include "services/platform.h"
 #include "services/screen.h"

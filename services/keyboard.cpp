@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "services/limits.h"
+#include "base/limits.h"
 #include "services/platform.h"
 
 namespace services {

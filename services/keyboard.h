@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "host/host.h"
+#include "base/host.h"
 #include "services/text.h"
 
 namespace services {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/scan_codes.h"
+#include "base/scan_codes.h"
 #include "services/display.h"
 #include "services/keyboard.h"
-#include "services/limits.h"
+#include "base/limits.h"
 #include "services/platform.h"
 #include "services/screen.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "services/limits.h"
+#include "base/limits.h"
 #include "services/numbers.h"
 
 namespace services {

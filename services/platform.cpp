@@ -4,11 +4,6 @@
 #include <cassert>
 
 #include "services/display.h"
-#include "services/files.h"
-#include "services/graphics.h"
-#include "services/keyboard.h"
-#include "services/numbers.h"
-#include "services/screen.h"
 #include "services/snapshots.h"
 
 namespace services {
@@ -16,16 +11,7 @@ namespace {
 host::Host* attached = nullptr;
 }  // namespace
 
-void AttachPlatform(host::Host& platform) {
-  attached = &platform;
-  CloseAllFiles();
-  graphics::Reset();
-  display::Clear();
-  screen::ResetForNewMode();
-  keyboard::Reset();
-  numbers::SetGeneratorState(numbers::kInitialGeneratorState);
-  ResetSnapshots();
-}
+void AttachHost(host::Host& platform) { attached = &platform; }
 
 host::Host& Platform() {
   assert(attached != nullptr && "no host attached");

@@ -1,12 +1,13 @@
-// The host the services run on, attached once by the program entry (or by a test).
+// The host the services run on, and the two moments the screen is handed to it.
 #pragma once
 
-#include "host/host.h"
+#include "base/host.h"
 
 namespace services {
 
-// Attaching a host starts a new run: every service is in its start-up state again.
-void AttachPlatform(host::Host& platform);
+// The host the services talk to from now on (AttachPlatform in services/program.h attaches
+// it and resets every service).
+void AttachHost(host::Host& platform);
 host::Host& Platform();
 
 // Shows the screen if the host's frame rate allows (after printing).

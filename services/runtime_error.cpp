@@ -1,16 +1,9 @@
-// The error table, the report line and the end sequence that every end of the program runs.
+// The error table, the report line and the throws that end the program.
 #include "services/runtime_error.h"
 
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
-
-#include "services/files.h"
-#include "services/graphics.h"
-#include "services/keyboard.h"
-#include "services/platform.h"
-#include "services/screen.h"
-#include "services/snapshots.h"
 
 namespace services {
 namespace {
@@ -36,76 +29,6 @@ constexpr ErrorText kErrors[] = {
 };
 
 constexpr std::string_view kModuleName = "DIDEZ2  ";  // always 8 characters
-constexpr std::string_view kBreakText = "*Break*";
-constexpr std::string_view kEndPrompt = "Hit any key to return to system";
-constexpr std::int64_t kEndPromptPause = 200 * 1000;
-
-// Writes on the screen when the display is on, else on the host's console.
-void WriteOutput(std::string_view text) {
-  if (graphics::ModeOn()) {
-    screen::WriteChars(text);
-  } else {
-    Platform().writeConsole(text);
-  }
-}
-
-void WriteLineEnd() {
-  if (graphics::ModeOn()) {
-    screen::LineEnd();
-  } else {
-    Platform().writeConsole("\n");
-  }
-}
-
-void ShowEndPrompt() {
-  WriteLineEnd();
-  WriteOutput(kEndPrompt);
-  BusyPause(kEndPromptPause);
-  keyboard::DiscardWaitingKeys();
-  keyboard::WaitForKeyAtEnd();
-  WriteLineEnd();
-}
-
-int FinishProgram(const ProgramEnd& end) {
-  try {
-    if (end.reason == EndReason::runtimeError) {
-      WriteLineEnd();
-      WriteOutput(ReportLine(end.error, end.location));
-      WriteLineEnd();
-    }
-  } catch (const ProgramEnd&) {
-  }
-  const int closeError = CloseAllFiles();
-  const bool failed = end.reason == EndReason::runtimeError || end.reason == EndReason::breakKey;
-  if (failed && graphics::ModeOn() && !Platform().consoleRedirected()) {
-    try {
-      ShowEndPrompt();
-    } catch (const ProgramEnd&) {
-    }
-  }
-  RefreshDisplay();
-  TakeSnapshot();
-  graphics::RestoreStartupMode();
-  if (failed) {
-    std::string line(kErrorLinePrefix);
-    line += end.reason == EndReason::breakKey ? std::string(kBreakText) : ReportLine(end.error, end.location);
-    line += '\n';
-    Platform().writeError(line);
-  }
-  switch (end.reason) {
-    case EndReason::runtimeError:
-      return end.error;
-    case EndReason::hostQuit:
-      return end.exitStatus;
-    case EndReason::normal:
-      if (end.exitStatus != 0) return end.exitStatus;
-      break;
-    case EndReason::breakKey:
-      break;
-  }
-  return closeError;
-}
-
 }  // namespace
 
 Location LocationOf(const Where& where) {
@@ -145,32 +68,8 @@ void RaiseRuntimeError(int error, const Where& where) {
 
 void EndProgram(int exitStatus) { throw ProgramEnd{EndReason::normal, 0, {}, exitStatus}; }
 
-void BreakProgram() {
-  keyboard::DiscardWaitingKeys();
-  WriteOutput(kBreakText);
-  throw ProgramEnd{EndReason::breakKey, 0, {}, 0};
-}
+void BreakProgram() { throw ProgramEnd{EndReason::breakKey, 0, {}, 0}; }
 
 void QuitProgram(int exitStatus) { throw ProgramEnd{EndReason::hostQuit, 0, {}, exitStatus}; }
-
-int RunProgram(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const ProgramEnd& end) {
-    return FinishProgram(end);
-  }
-  return FinishProgram(ProgramEnd{});
-}
-
-int RunUntilRuntimeError(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const ProgramEnd& end) {
-    if (end.reason != EndReason::runtimeError) throw;
-    CloseAllFiles();
-    return end.error;
-  }
-  return 0;
-}
 
 }  // namespace services

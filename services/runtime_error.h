@@ -1,9 +1,9 @@
-// Numbered run-time errors and the three ends of the program (normal, error, break), all of
-// which travel to the program entry as a ProgramEnd and end there in one end sequence.
+// Numbered run-time errors and the ends of the program (normal, error, break, a quit through
+// the host), all of which travel to the program entry as a ProgramEnd and end there in one end
+// sequence (services/program.h).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -23,8 +23,9 @@ Location LocationOf(const Where& where);
 
 enum class EndReason { normal, runtimeError, breakKey, hostQuit };
 
-// Thrown to the program entry; nothing but the entry (and the typed-number reader, which turns
-// errors into a refused answer, and RunUntilRuntimeError) catches it.
+// Thrown to the program entry, where the end sequence catches it. On the way, the typed-number
+// reader turns errors into a refused answer, RunUntilRuntimeError ends one piece of work on an
+// error, and the file service closes the file it was writing.
 struct ProgramEnd {
   EndReason reason = EndReason::normal;
   int error = 0;        // the run-time error number
@@ -38,9 +39,6 @@ const char* ErrorMessage(int error);
 // The report line: message, " in module DIDEZ2   at address BBBB:OOOO".
 std::string ReportLine(int error, Location location);
 
-// What starts the line that tells on standard error how the program ended (Host::writeError).
-inline constexpr std::string_view kErrorLinePrefix = "zovavere-coder: ";
-
 // Stops the program with a numbered run-time error. Does not return.
 [[noreturn]] void RaiseRuntimeError(int error, const Where& where = Where::current());
 
@@ -48,20 +46,11 @@ inline constexpr std::string_view kErrorLinePrefix = "zovavere-coder: ";
 // first failed file). Does not return.
 [[noreturn]] void EndProgram(int exitStatus = 0);
 
-// The break keys' end: the keyboard buffer is emptied and "*Break*" written at the cursor.
+// The break keys' end: the end sequence empties the keyboard buffer and writes "*Break*" at
+// the cursor.
 [[noreturn]] void BreakProgram();
 
 // The user or the system ended the program through the host (window closed, a signal).
 [[noreturn]] void QuitProgram(int exitStatus);
-
-// Runs the program's body and then the end sequence, exactly once; returns the exit status:
-// the status given to EndProgram (0 unless a batch failed), 0 for a break, the error number
-// after a run-time error, the host's status after a quit through the host.
-int RunProgram(const std::function<void()>& body);
-
-// Runs a piece of work that a run-time error ends without ending the program (one file of a
-// batch): the files left open are closed as the end sequence closes them, and the error number
-// is returned (0 when there was none). Every other end (a quit, a signal) goes on to the entry.
-int RunUntilRuntimeError(const std::function<void()>& work);
 
 }  // namespace services

@@ -3,7 +3,7 @@
 #include "services/screen.h"
 
 #include "services/display.h"
-#include "services/limits.h"
+#include "base/limits.h"
 #include "services/platform.h"
 
 namespace services {

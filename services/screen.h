@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "services/limits.h"
+#include "base/code_runs.h"
+#include "base/limits.h"
 #include "services/numbers.h"
 #include "services/runtime_error.h"
 #include "services/text.h"
@@ -32,7 +33,7 @@ void PrintLinePieces(const Pieces&... pieces);
 namespace screen {
 
 // No code below 32: every code of the text is shown as its glyph.
-inline bool OnlyGlyphs(std::string_view text) { return !AnyCodeBelow(text, 32); }
+inline bool OnlyGlyphs(std::string_view text) { return !base::AnyCodeBelow(text, 32); }
 
 // The pieces of a line put together, as long as they all fit on what is left of the row; the
 // numbers' texts are written straight into it, which has room for one past the row's end.
@@ -60,7 +61,7 @@ class JoinedLine {
       length_ = room_ + 1;
       return;
     }
-    CopyCodes(codes_ + length_, text);
+    base::CopyCodes(codes_ + length_, text);
     length_ += text.size();
   }
 

@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "base/simd.h"
 
 namespace services {
 
@@ -38,7 +36,7 @@ template <typename Take>
 // [lowest, highest].
 bool ShiftEach(std::uint8_t* to, const std::uint8_t* from, std::size_t count, std::uint8_t step,
                std::uint8_t lowest, std::uint8_t highest) {
-#if defined(__SSE2__)
+#if ZOVAVERE_SSE2
   const __m128i steps = _mm_set1_epi8(static_cast<char>(step));
   const __m128i lows = _mm_set1_epi8(static_cast<char>(lowest));
   const __m128i highs = _mm_set1_epi8(static_cast<char>(highest));
@@ -78,7 +76,7 @@ bool ShiftEach(std::uint8_t* to, const std::uint8_t* from, std::size_t count, st
 CodeRange RangeOf(std::string_view line) {
   const auto* const codes = reinterpret_cast<const std::uint8_t*>(line.data());
   const std::size_t count = line.size();
-#if defined(__SSE2__)
+#if ZOVAVERE_SSE2
   if (count >= 16) {
     __m128i lowest = _mm_set1_epi8(static_cast<char>(0xFF));
     __m128i highest = _mm_setzero_si128();

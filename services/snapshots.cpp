@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "services/codepage437.h"
+#include "base/cell_view_text.h"
 #include "services/display.h"
-#include "services/limits.h"
-#include "services/palette.h"
+#include "base/limits.h"
+#include "base/palette.h"
 
 namespace services {
 namespace {
@@ -45,7 +45,7 @@ bool WritePng(const std::string& path, const host::Picture& picture) {
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[limits::kColours];
   for (int i = 0; i < limits::kColours; ++i) {
-    const Rgb rgb = PaletteColour(i);
+    const base::Rgb rgb = base::PaletteColour(i);
     colours[i] = {rgb.red, rgb.green, rgb.blue};
   }
   png_set_PLTE(png, info, colours, limits::kColours);
@@ -66,43 +66,6 @@ bool WritePng(const std::string& path, const host::Picture& picture) {
 
 }  // namespace
 
-std::string CellRowText(const host::Picture& picture, int row) {
-  std::string line;
-  std::size_t kept = 0;
-  for (int column = 1; column <= limits::kColumns; ++column) {
-    const host::Cell cell = picture.cell(row, column);
-    switch (cell.kind) {
-      case host::Cell::Kind::blank:
-        line += ' ';
-        continue;
-      case host::Cell::Kind::glyph:
-        AppendUtf8OfCode(line, cell.code);
-        if (cell.code == 32 || cell.code == 0 || cell.code == 255) continue;
-        break;
-      case host::Cell::Kind::drawn:
-        line += '#';
-        break;
-    }
-    kept = line.size();
-  }
-  line.resize(kept);
-  return line;
-}
-
-std::string CellViewText(const host::Picture& picture) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (int row = 1; row <= limits::kRows; ++row) text += CellRowText(picture, row) + '\n';
-  text += '\n';
-  for (int row = 1; row <= limits::kRows; ++row) {
-    for (int column = 1; column <= limits::kColumns; ++column) {
-      text += kDigits[picture.cell(row, column).colour & 0x0F];
-    }
-    text += '\n';
-  }
-  return text;
-}
-
 void TakeSnapshot() {
   if (!state.read) {
     state.read = true;
@@ -117,7 +80,7 @@ void TakeSnapshot() {
   const host::Picture& picture = display::CurrentPicture();
   WritePng(stem + ".png", picture);
   if (std::FILE* file = std::fopen((stem + ".txt").c_str(), "wb")) {
-    const std::string text = CellViewText(picture);
+    const std::string text = base::CellViewText(picture);
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
   }

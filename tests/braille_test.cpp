@@ -1,14 +1,14 @@
 // The Braille pattern a terminal shows for a cell that graphics drew over.
 #include <gtest/gtest.h>
 
-#include "services/cell_view.h"
+#include "host/terminal/cell_glyphs.h"
 #include "services/display.h"
 #include "services/graphics.h"
 #include "tests/harness.h"
 
 namespace {
 
-using services::BraillePattern;
+using host::terminal::BraillePattern;
 using services::display::CurrentPicture;
 
 TEST(Braille, FrameCornerEdgeAndInsideOfAFrame) {

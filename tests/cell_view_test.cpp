@@ -2,11 +2,11 @@
 // "#" in the colour of the first non-black pixel once a drawing has touched the cell.
 #include <gtest/gtest.h>
 
-#include "services/cell_view.h"
+#include "host/terminal/cell_glyphs.h"
 #include "services/display.h"
 #include "services/graphics.h"
 #include "services/screen.h"
-#include "services/snapshots.h"
+#include "base/cell_view_text.h"
 #include "tests/harness.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST(CellView, BlankGlyphAndDrawnCells) {
   EXPECT_EQ(picture.cell(2, 1).kind, host::Cell::Kind::drawn);
   EXPECT_EQ(picture.cell(2, 1).colour, 3);
 
-  const auto lines = testing_support::Lines(CellViewText(picture));
+  const auto lines = testing_support::Lines(base::CellViewText(picture));
   ASSERT_EQ(lines.size(), 61u);
   EXPECT_EQ(lines[0], "A# C");
   EXPECT_EQ(lines[1], "#");
@@ -81,7 +81,7 @@ TEST(CellView, CharacterUnderTheEditingMark) {
   const MarkCase cases[] = {{1, 'A', true}, {2, 'b', false}, {4, 225, true}, {5, ' ', false},
                             {6, -1, false}, {7, ' ', true}};
   for (const MarkCase& test : cases) {
-    const auto marked = MarkedGlyphOf(picture, 1, test.column);
+    const auto marked = host::terminal::MarkedGlyphOf(picture, 1, test.column);
     if (test.code < 0) {
       EXPECT_FALSE(marked.has_value()) << test.column;
       continue;
@@ -91,7 +91,7 @@ TEST(CellView, CharacterUnderTheEditingMark) {
     EXPECT_EQ(marked->colour, 10) << test.column;
     EXPECT_EQ(marked->fullBlock, test.fullBlock) << test.column;
   }
-  EXPECT_FALSE(MarkedGlyphOf(picture, 2, 9).has_value());
+  EXPECT_FALSE(host::terminal::MarkedGlyphOf(picture, 2, 9).has_value());
   EXPECT_EQ(testing_support::ScreenRow(1), "##\u2588####");  // the written full block is no mark
 }
 

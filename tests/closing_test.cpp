@@ -9,7 +9,7 @@
 #include "app/front_end.h"
 #include "services/display.h"
 #include "services/graphics.h"
-#include "services/limits.h"
+#include "base/limits.h"
 #include "services/screen.h"
 #include "tests/harness.h"
 #include "tests/pixel_check.h"

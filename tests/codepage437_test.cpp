@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "services/codepage437.h"
+#include "base/codepage437.h"
 
 namespace {
 
-using namespace services;
+using namespace base;
 
 TEST(CodePage437, KnownCodesAndTheWayBack) {
   const std::pair<int, char32_t> table[] = {

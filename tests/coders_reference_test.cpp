@@ -11,7 +11,7 @@
 
 #include "coding/operations.h"
 #include "services/graphics.h"
-#include "services/limits.h"
+#include "base/limits.h"
 #include "services/numbers.h"
 #include "tests/harness.h"
 #include "tests/temp_directory.h"

@@ -13,6 +13,7 @@
 
 #include "host/test/test_host.h"
 #include "services/files.h"
+#include "services/program.h"
 #include "services/platform.h"
 #include "tests/file_size_limit.h"
 #include "tests/harness.h"

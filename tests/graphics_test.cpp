@@ -8,7 +8,7 @@
 #include "services/display.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
-#include "services/limits.h"
+#include "base/limits.h"
 #include "services/screen.h"
 #include "tests/harness.h"
 #include "tests/pixel_check.h"

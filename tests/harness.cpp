@@ -7,11 +7,12 @@
 
 #include "app/front_end.h"
 #include "services/display.h"
+#include "services/program.h"
 #include "services/graphics.h"
 #include "services/numbers.h"
 #include "services/platform.h"
 #include "services/runtime_error.h"
-#include "services/snapshots.h"
+#include "base/cell_view_text.h"
 
 namespace testing_support {
 
@@ -40,7 +41,7 @@ int RunOperationOnTestHost(host::TestHost& host, void (*operation)(), std::optio
   });
 }
 
-std::string ScreenRow(int row) { return services::CellRowText(services::display::CurrentPicture(), row); }
+std::string ScreenRow(int row) { return base::CellRowText(services::display::CurrentPicture(), row); }
 
 std::vector<std::string> ScreenRows() {
   std::vector<std::string> rows(1);

@@ -1,6 +1,6 @@
 // The icon: drawn from the screen's glyphs of Z and C in their colours, centred, scaled in
 // whole blocks, with transparent corners.
-#include "services/icon.h"
+#include "base/icon.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "services/glyphs.h"
-#include "services/palette.h"
+#include "base/glyphs.h"
+#include "base/palette.h"
 
 namespace {
 
-constexpr int kGrid = services::kIconGrid;
+constexpr int kGrid = base::kIconGrid;
 
 struct Pixel {
   std::uint8_t red, green, blue, alpha;
@@ -26,15 +26,15 @@ Pixel At(const std::vector<std::uint8_t>& pixels, int size, int x, int y) {
 }
 
 Pixel Opaque(int colour) {
-  const services::Rgb rgb = services::PaletteColour(colour);
+  const base::Rgb rgb = base::PaletteColour(colour);
   return {rgb.red, rgb.green, rgb.blue, 255};
 }
 
 TEST(Icon, LargerSizesAreTheGridInWholeBlocks) {
-  const std::vector<std::uint8_t> grid = services::IconPixels(kGrid);
+  const std::vector<std::uint8_t> grid = base::IconPixels(kGrid);
   ASSERT_EQ(grid.size(), std::size_t{kGrid * kGrid * 4});
   for (const int size : {32, 48, 64, 128, 256}) {
-    const std::vector<std::uint8_t> icon = services::IconPixels(size);
+    const std::vector<std::uint8_t> icon = base::IconPixels(size);
     ASSERT_EQ(icon.size(), std::size_t(size) * size * 4) << size;
     const int scale = size / kGrid;
     int wrong = 0;
@@ -48,8 +48,8 @@ TEST(Icon, LargerSizesAreTheGridInWholeBlocks) {
 // Left half: the glyph of Z in yellow; right half: C in light green; both shifted down alike so
 // that their lit rows stand in the middle; black elsewhere, the four corners transparent.
 TEST(Icon, IsTheGlyphsOfZAndCCentredInTheirColours) {
-  const std::vector<std::uint8_t> icon = services::IconPixels(kGrid);
-  const auto glyphsLit = [](int row) { return services::kGlyphRows['Z'][row] != 0 || services::kGlyphRows['C'][row] != 0; };
+  const std::vector<std::uint8_t> icon = base::IconPixels(kGrid);
+  const auto glyphsLit = [](int row) { return base::kGlyphRows['Z'][row] != 0 || base::kGlyphRows['C'][row] != 0; };
   const auto iconLit = [&](int y) {
     for (int x = 1; x < kGrid - 1; ++x) {
       if (!(At(icon, kGrid, x, y) == Opaque(0))) return true;
@@ -75,7 +75,7 @@ TEST(Icon, IsTheGlyphsOfZAndCCentredInTheirColours) {
       }
       const std::uint8_t code = x < 8 ? 'Z' : 'C';
       const int row = y - shift;
-      const bool lit = row >= 0 && row < 16 && (services::kGlyphRows[code][row] >> (7 - x % 8)) & 1;
+      const bool lit = row >= 0 && row < 16 && (base::kGlyphRows[code][row] >> (7 - x % 8)) & 1;
       EXPECT_TRUE(pixel == Opaque(lit ? (code == 'Z' ? 14 : 10) : 0)) << "pixel " << x << ", " << y;
     }
   }

@@ -12,9 +12,9 @@
 #include "services/display.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
-#include "services/limits.h"
+#include "base/limits.h"
 #include "services/numbers.h"
-#include "services/snapshots.h"
+#include "base/cell_view_text.h"
 #include "tests/harness.h"
 #include "tests/pixel_check.h"
 
@@ -96,7 +96,7 @@ TEST(RandomCharacterScreen, ShowsTheDrawsOfAKnownStateInTheirOrderTheSameEveryTi
         stateAfter = numbers::GeneratorState();
         lasted = host.now();
       });
-      picture = CellViewText(display::CurrentPicture());
+      picture = base::CellViewText(display::CurrentPicture());
       EXPECT_EQ(stateAfter, expected.stateAfter) << state;
       EXPECT_EQ(lasted, expected.countingSteps * limits::kCountingStepMicroseconds) << state;
       for (int row = 1; row <= 28; ++row) {

@@ -10,6 +10,7 @@
 #include "host/test/test_host.h"
 #include "tests/harness.h"
 #include "services/files.h"
+#include "services/program.h"
 #include "services/platform.h"
 
 namespace testing_support {

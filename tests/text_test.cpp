@@ -1,7 +1,6 @@
 // The one-character text of CharFromCode.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "services/text.h"
@@ -23,47 +22,6 @@ TEST(CharFromCode, GivesTheOneCharacterTextOfEveryCodeAndRefusesOthers) {
   EXPECT_EQ(JoinText("a", CharFromCode(66)), "aB");
   EXPECT_EQ(ErrorOf([] { CharFromCode(256); }), 5);
   EXPECT_EQ(ErrorOf([] { CharFromCode(-1); }), 5);
-}
-
-}  // namespace
-
-namespace {
-
-// The code tests and the short copies, eight codes at a time, against plain loops: every
-// length up to 80, with the deciding code at every place.
-TEST(CodeScans, AgreeWithAPlainLoopAtEveryLengthAndPlace) {
-  std::mt19937 random(5);
-  for (std::size_t length = 0; length <= 80; ++length) {
-    for (int trial = 0; trial < 300; ++trial) {
-      std::string text(length, ' ');
-      for (char& c : text) c = static_cast<char>(random() % 95 + 32);  // 32-126
-      if (length > 0 && trial % 3 != 0) text[random() % length] = static_cast<char>(random() % 256);
-      if (trial % 5 == 4) {  // codes above 127 among them, which the word arithmetic must not misread
-        for (char& c : text) c = static_cast<char>(random() % 2 ? random() % 128 + 128 : random() % 95 + 32);
-      }
-      bool below = false, outside = false;
-      for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        below = below || code < 32;
-        outside = outside || code < 32 || code > 126;
-      }
-      ASSERT_EQ(AnyCodeBelow(text, 32), below) << length << " " << trial;
-      ASSERT_EQ(AnyCodeOutside(text, 32, 126), outside) << length << " " << trial;
-    }
-  }
-}
-
-TEST(CodeScans, ShortCopiesAndFillsTouchExactlyTheirBytes) {
-  for (std::size_t length = 0; length <= 80; ++length) {
-    std::string from(length, ' ');
-    for (std::size_t i = 0; i < length; ++i) from[i] = static_cast<char>('a' + i % 26);
-    std::string to(90, '.');
-    CopyCodes(to.data() + 3, from);
-    EXPECT_EQ(to, std::string(3, '.') + from + std::string(87 - length, '.')) << length;
-    std::string filled(90, '.');
-    FillCodes(filled.data() + 3, 'x', length);
-    EXPECT_EQ(filled, std::string(3, '.') + std::string(length, 'x') + std::string(87 - length, '.')) << length;
-  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "services/codepage437.h"
+#include "base/codepage437.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ int main(int argc, char** argv) {
   std::FILE* out = std::fopen(argv[2], "w");
   if (out == nullptr) Fail("cannot write", argv[2]);
   std::fprintf(out, "// Generated from %s at build time; do not edit.\n", argv[1]);
-  std::fprintf(out, "#include \"services/glyphs.h\"\n\nnamespace services {\n\n");
+  std::fprintf(out, "#include \"base/glyphs.h\"\n\nnamespace base {\n\n");
   std::fprintf(out, "const std::uint8_t kGlyphRows[256][16] = {\n");
   for (int code = 0; code < 256; ++code) {
     unsigned char rows[kHeight] = {};
-    const char32_t point = services::UnicodeOfCode(static_cast<std::uint8_t>(code));
+    const char32_t point = base::UnicodeOfCode(static_cast<std::uint8_t>(code));
     const FT_UInt index = FT_Get_Char_Index(face, point);
     if (code != 0 && index != 0 &&
         FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     for (int y = 0; y < kHeight; ++y) std::fprintf(out, "0x%02X%s", rows[y], y + 1 < kHeight ? "," : "");
     std::fprintf(out, "},\n");
   }
-  std::fprintf(out, "};\n\n}  // namespace services\n");
+  std::fprintf(out, "};\n\n}  // namespace base\n");
   if (std::fclose(out) != 0) Fail("cannot write", argv[2]);
   FT_Done_Face(face);
   FT_Done_FreeType(library);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "services/icon.h"
+#include "base/icon.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ namespace {
 int main(int argc, char** argv) {
   if (argc != 3) Fail("usage", "icon_png SIZE OUTPUT.png");
   const int size = std::atoi(argv[1]);
-  if (size <= 0 || size % services::kIconGrid != 0 || size > 1024) Fail("not an icon size", argv[1]);
-  const std::vector<std::uint8_t> pixels = services::IconPixels(size);
+  if (size <= 0 || size % base::kIconGrid != 0 || size > 1024) Fail("not an icon size", argv[1]);
+  const std::vector<std::uint8_t> pixels = base::IconPixels(size);
 
   std::FILE* file = std::fopen(argv[2], "wb");
   if (file == nullptr) Fail("cannot write", argv[2]);

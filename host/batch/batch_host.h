@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "host/host.h"
+#include "base/host.h"
 
 namespace host {
 

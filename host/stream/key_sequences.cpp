@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "host/scan_codes.h"
-#include "services/codepage437.h"
+#include "base/scan_codes.h"
+#include "base/codepage437.h"
 
 namespace host {
 namespace {
@@ -94,9 +94,9 @@ std::size_t Utf8LengthOfLead(std::uint8_t lead) {
 }
 
 std::optional<Key> KeyOfUtf8(std::string_view bytes) {
-  const auto character = services::DecodeUtf8Character(bytes);
+  const auto character = base::DecodeUtf8Character(bytes);
   if (!character || character->length < 2 || character->length != bytes.size()) return std::nullopt;
-  const auto code = services::CodeOfUnicode(character->point);
+  const auto code = base::CodeOfUnicode(character->point);
   if (!code || *code == 0) return std::nullopt;
   return Key{*code, 0};
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/host.h"
+#include "base/host.h"
 
 namespace host {
 

@@ -12,18 +12,18 @@
 #include <cstring>
 #include <string>
 
+#include "base/code_runs.h"
+#include "base/codepage437.h"
+#include "base/limits.h"
 #include "host/clock.h"
 #include "host/signals.h"
 #include "host/stream/key_sequences.h"
-#include "services/codepage437.h"
-#include "services/text.h"
-#include "services/limits.h"
 
 namespace host {
 namespace {
 
 // Codes 32-126, whose UTF-8 forms in the transcript are the codes themselves.
-bool PlainAscii(std::string_view codes) { return !services::AnyCodeOutside(codes, 32, 126); }
+bool PlainAscii(std::string_view codes) { return !base::AnyCodeOutside(codes, 32, 126); }
 
 class StreamHost final : public Host, private InputBytes {
  public:
@@ -86,21 +86,21 @@ class StreamHost final : public Host, private InputBytes {
   // The transcript is written out in pieces of at least kFlushSize bytes; the buffer has room
   // for one more encoded piece of codes beyond that.
   static constexpr std::size_t kFlushSize = limits::kTranscriptBufferSize;
-  static constexpr std::size_t kPieceCodes = 4096;
-  static constexpr std::size_t kOutCapacity = kFlushSize + services::kLongestUtf8 * kPieceCodes + 1;
+  static constexpr std::size_t kPieceCodes = limits::kTranscriptPieceCodes;
+  static constexpr std::size_t kOutCapacity = kFlushSize + base::kLongestUtf8 * kPieceCodes + 1;
 
   // The codes into the buffer as UTF-8, flushing before a piece that might not fit; the usual
   // text (codes 32-126) as its bytes. There is room for a line end after it.
   void append(std::string_view codes) {
     if (codes.size() <= kPieceCodes && PlainAscii(codes)) {
-      services::CopyCodes(out_.get() + outLength_, codes);
+      base::CopyCodes(out_.get() + outLength_, codes);
       outLength_ += codes.size();
       return;
     }
     while (!codes.empty()) {
       const std::string_view piece = codes.substr(0, kPieceCodes);
-      if (outLength_ + services::kLongestUtf8 * piece.size() + 1 > kOutCapacity) flush();
-      outLength_ = static_cast<std::size_t>(services::EncodeUtf8(piece, out_.get() + outLength_) - out_.get());
+      if (outLength_ + base::kLongestUtf8 * piece.size() + 1 > kOutCapacity) flush();
+      outLength_ = static_cast<std::size_t>(base::EncodeUtf8(piece, out_.get() + outLength_) - out_.get());
       codes.remove_prefix(piece.size());
     }
   }

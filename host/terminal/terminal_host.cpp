@@ -23,13 +23,13 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "host/scan_codes.h"
+#include "base/scan_codes.h"
 #include "host/clock.h"
 #include "host/signals.h"
 #include "host/stream/key_sequences.h"
-#include "services/cell_view.h"
-#include "services/codepage437.h"
-#include "services/limits.h"
+#include "host/terminal/cell_glyphs.h"
+#include "base/codepage437.h"
+#include "base/limits.h"
 
 // Last: ncurses' names must not meet the standard headers. No macros, only functions.
 #define NCURSES_NOMACROS
@@ -112,7 +112,7 @@ std::optional<Key> KeyOfCharacter(wint_t character) {
   if (character == 127) return Key{kBackspace, 0};  // what most terminals send for Backspace
   if (character == 0) return std::nullopt;          // Ctrl+Space has no code of ours
   if (character < 128) return Key{static_cast<std::uint8_t>(character), 0};
-  const auto code = services::CodeOfUnicode(static_cast<char32_t>(character));
+  const auto code = base::CodeOfUnicode(static_cast<char32_t>(character));
   if (!code || *code == 0) return std::nullopt;
   return Key{*code, 0};
 }
@@ -136,7 +136,7 @@ class TerminalHost final : public Host {
   bool openDisplay() override {
     if (screen_ != nullptr) return true;
     if (const auto why = WhyTerminalCannotShowTheScreen()) {
-      writeError("zovavere-coder: this terminal cannot show the screen: " + *why + "\n");
+      std::fprintf(stderr, "zovavere-coder: this terminal cannot show the screen: %s\n", why->c_str());
       return false;
     }
     UseUtf8Characters();
@@ -431,13 +431,13 @@ class TerminalHost final : public Host {
       case Cell::Kind::blank:
         return {};
       case Cell::Kind::glyph:
-        return {services::UnicodeOfCode(cell.code), cell.colour};
+        return {base::UnicodeOfCode(cell.code), cell.colour};
       case Cell::Kind::drawn:
-        if (const auto marked = services::MarkedGlyphOf(*picture_, row, column)) {
-          return {services::UnicodeOfCode(marked->code), marked->colour,
+        if (const auto marked = terminal::MarkedGlyphOf(*picture_, row, column)) {
+          return {base::UnicodeOfCode(marked->code), marked->colour,
                   marked->fullBlock ? Shown::Look::reverse : Shown::Look::underlined};
         }
-        return {services::BraillePattern(*picture_, row, column), cell.colour};
+        return {terminal::BraillePattern(*picture_, row, column), cell.colour};
     }
     return {};
   }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "services/codepage437.h"
+#include "base/codepage437.h"
 
 namespace host {
 
@@ -96,7 +96,7 @@ void TestHost::needKey(EventSink& sink) {
 }
 
 void TestHost::transcribeText(std::string_view codes) {
-  transcript += services::Utf8OfCodes(codes);
+  transcript += base::Utf8OfCodes(codes);
 }
 
 }  // namespace host

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "base/host.h"
 
 namespace host {
 
@@ -27,7 +27,8 @@ class TestHost final : public Host {
   // What the program did.
   std::string transcript;      // as the stream host would write it (UTF-8, LF line ends)
   std::string console;         // writeConsole output
-  std::string errors;          // writeError output (standard error)
+  std::string errors;          // what the end wrote on standard error (ErrorLineOf)
+  int endings = 0;             // programEnded calls
   bool errorWhileDisplayOpen = false;
   int beeps = 0;
   int presents = 0;
@@ -52,8 +53,9 @@ class TestHost final : public Host {
   void transcribeText(std::string_view codes) override;
   void transcribeLineEnd() override { transcript += '\n'; }
   void writeConsole(std::string_view text) override { console += text; }
-  void writeError(std::string_view line) override {
-    errors += line;
+  void programEnded(const EndReport& end) override {
+    ++endings;
+    errors += ErrorLineOf(end);
     errorWhileDisplayOpen = errorWhileDisplayOpen || displayOpen;
   }
 

@@ -1,6 +1,7 @@
-# The program for the browser, built with emcmake: the core (app/, coding/, services/) with the
-# web host, into a static site in the build tree's site/ folder. The glyph rasteriser is a
-# build-machine tool, so it is compiled with the machine's own C++ compiler.
+# The program for the browser, built with emcmake: the layers (base/, services/, coding/, app/)
+# with the web host and the page's entry point (app/web_main.cpp), into a static site in the
+# build tree's site/ folder. The glyph rasteriser is a build-machine tool, so it is compiled
+# with the machine's own C++ compiler.
 set(ZOVAVERE_NATIVE_CXX "c++" CACHE STRING "The build machine's C++ compiler, for the glyph rasteriser")
 execute_process(COMMAND pkg-config --cflags --libs freetype2 OUTPUT_VARIABLE FREETYPE_FLAGS
                 OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE FREETYPE_FOUND)
@@ -10,12 +11,12 @@ endif()
 separate_arguments(FREETYPE_FLAGS UNIX_COMMAND "${FREETYPE_FLAGS}")
 
 set(GLYPH_TOOL ${CMAKE_BINARY_DIR}/native/glyph_table)
-set(GLYPH_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/glyph_table.cpp ${CMAKE_SOURCE_DIR}/services/codepage437.cpp)
+set(GLYPH_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/glyph_table.cpp ${CMAKE_SOURCE_DIR}/base/codepage437.cpp)
 add_custom_command(
   OUTPUT ${GLYPH_TOOL}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/native
   COMMAND ${ZOVAVERE_NATIVE_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${GLYPH_TOOL_SOURCES} ${FREETYPE_FLAGS} -o ${GLYPH_TOOL}
-  DEPENDS ${GLYPH_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/services/codepage437.h
+  DEPENDS ${GLYPH_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/base/codepage437.h
   COMMENT "Building the glyph rasteriser for the build machine")
 set(GLYPHS_CPP ${CMAKE_BINARY_DIR}/generated/glyphs.cpp)
 add_custom_command(
@@ -25,7 +26,7 @@ add_custom_command(
   DEPENDS ${GLYPH_TOOL} ${ZOVAVERE_FONT}
   COMMENT "Rasterising the code page 437 glyphs")
 
-file(GLOB CORE_SOURCES CONFIGURE_DEPENDS app/*.cpp coding/*.cpp services/*.cpp)
+file(GLOB CORE_SOURCES CONFIGURE_DEPENDS base/*.cpp services/*.cpp coding/*.cpp app/*.cpp)
 list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp)
 add_executable(zovavere-coder ${CORE_SOURCES} ${GLYPHS_CPP} ${WEB_HOST_SOURCES}

@@ -17,14 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "base/cell_view_text.h"
+#include "base/codepage437.h"
+#include "base/limits.h"
+#include "base/palette.h"
 #include "host/clock.h"
 #include "host/web/web_keys.h"
-#include "services/codepage437.h"
-#include "services/display.h"
-#include "services/limits.h"
-#include "services/palette.h"
-#include "services/runtime_error.h"
-#include "services/snapshots.h"
 
 // The page's side (page.js sets Module.page); each call is one line of glue.
 EM_JS(void, PageShowScreen, (int shown), { Module.page.showScreen(!!shown); });
@@ -63,11 +61,12 @@ struct Event {
 class WebHost;
 WebHost* current = nullptr;  // the host of the run in progress, for the page's calls
 std::string endLine;         // how the run ended, as the page shows it: empty after the normal end
+const Picture* lastPicture = nullptr;  // the last picture handed to a host, for the page's cell view
 
 class WebHost final : public Host {
  public:
   WebHost() {
-    for (int colour = 0; colour < limits::kColours; ++colour) palette_[colour] = services::PaletteColour(colour);
+    for (int colour = 0; colour < limits::kColours; ++colour) palette_[colour] = base::PaletteColour(colour);
     rgba_.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 255);
     start_ = emscripten_get_now();
     current = this;
@@ -91,6 +90,7 @@ class WebHost final : public Host {
 
   void present(const Picture& picture, bool waiting) override {
     picture_ = &picture;
+    lastPicture = &picture;
     if (picture.version() == shownVersion_ && !exposed_) return;
     if (waiting) {
       drawFrame();
@@ -140,12 +140,8 @@ class WebHost final : public Host {
     flushTranscript();
     PageTranscript(text.data(), static_cast<int>(text.size()), 0);  // already UTF-8
   }
-  // The end line is kept for the page, without the program's name and the line feed.
-  void writeError(std::string_view line) override {
-    if (line.starts_with(services::kErrorLinePrefix)) line.remove_prefix(services::kErrorLinePrefix.size());
-    if (line.ends_with('\n')) line.remove_suffix(1);
-    endLine = line;
-  }
+  // The end's report is kept for the page.
+  void programEnded(const EndReport& end) override { endLine = end.report; }
 
   // From the page.
   void keyDown(std::string_view key, std::string_view code, web::DomModifiers held, bool& used, bool& fullScreen) {
@@ -193,7 +189,7 @@ class WebHost final : public Host {
     for (int y = 0; y < kHeight; ++y) {
       const std::uint8_t* row = picture_->pixelRow(y);
       for (int x = 0; x < kWidth; ++x, out += 4) {
-        const services::Rgb& rgb = palette_[row[x] & 0x0F];
+        const base::Rgb& rgb = palette_[row[x] & 0x0F];
         out[0] = rgb.red;
         out[1] = rgb.green;
         out[2] = rgb.blue;
@@ -222,22 +218,22 @@ class WebHost final : public Host {
 
   void flushTranscript() {
     if (transcript_.empty() && lineEnds_.empty()) return;
-    std::string utf8(services::kLongestUtf8 * transcript_.size() + lineEnds_.size() + 1, '\0');
+    std::string utf8(base::kLongestUtf8 * transcript_.size() + lineEnds_.size() + 1, '\0');
     char* out = utf8.data();
     std::size_t from = 0;
     for (const std::size_t end : lineEnds_) {
-      out = services::EncodeUtf8(std::string_view(transcript_).substr(from, end - from), out);
+      out = base::EncodeUtf8(std::string_view(transcript_).substr(from, end - from), out);
       *out++ = '\n';
       from = end;
     }
-    out = services::EncodeUtf8(std::string_view(transcript_).substr(from), out);
+    out = base::EncodeUtf8(std::string_view(transcript_).substr(from), out);
     PageTranscript(utf8.data(), static_cast<int>(out - utf8.data()), linesDropped_ ? 1 : 0);
     transcript_.clear();
     lineEnds_.clear();
     linesDropped_ = false;
   }
 
-  services::Rgb palette_[limits::kColours] = {};
+  base::Rgb palette_[limits::kColours] = {};
   std::vector<std::uint8_t> rgba_;
   double start_ = 0;
   const Picture* picture_ = nullptr;
@@ -287,7 +283,7 @@ EMSCRIPTEN_KEEPALIVE void zovavere_frame() {
 // The screen as a snapshot's .txt has it (window.zovavereCellView).
 EMSCRIPTEN_KEEPALIVE const char* zovavere_cell_view() {
   static std::string text;
-  text = services::CellViewText(services::display::CurrentPicture());
+  text = host::lastPicture != nullptr ? base::CellViewText(*host::lastPicture) : std::string();
   return text.c_str();
 }
 

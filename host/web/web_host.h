@@ -4,15 +4,14 @@
 
 #include <memory>
 
-#include "host/host.h"
+#include "base/host.h"
 
 namespace host {
 
 std::unique_ptr<Host> MakeWebHost();
 
-// Tells the page that the program has ended and how (the report line, "*Break*", or nothing
-// for the normal end, as the end sequence gave it to writeError); the page saves the files and
-// offers to start again.
+// Tells the page that the program has ended and how (the end's report: the report line,
+// "*Break*", or nothing for the normal end); the page saves the files and offers to start again.
 void ShowProgramEnd();
 
 }  // namespace host

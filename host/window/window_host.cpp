@@ -32,9 +32,9 @@
 #include "host/signals.h"
 #include "host/window/window_keys.h"
 #include "host/window/window_manager.h"
-#include "services/icon.h"
-#include "services/limits.h"
-#include "services/palette.h"
+#include "base/icon.h"
+#include "base/limits.h"
+#include "base/palette.h"
 
 namespace host {
 namespace {
@@ -63,7 +63,7 @@ class WindowHost final : public Host {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     CatchEndSignals();
     for (int colour = 0; colour < limits::kColours; ++colour) {
-      const services::Rgb rgb = services::PaletteColour(colour);
+      const base::Rgb rgb = base::PaletteColour(colour);
       palette_[colour] = 0xFF000000u | std::uint32_t{rgb.red} << 16 | std::uint32_t{rgb.green} << 8 | rgb.blue;
     }
   }
@@ -93,7 +93,7 @@ class WindowHost final : public Host {
     }
     // The program's icon, the same picture as the installed icon files.
     constexpr int kIconSize = 64;
-    std::vector<std::uint8_t> icon = services::IconPixels(kIconSize);
+    std::vector<std::uint8_t> icon = base::IconPixels(kIconSize);
     if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kIconSize, kIconSize, 32, kIconSize * 4,
                                                                   SDL_PIXELFORMAT_RGBA32)) {
       SDL_SetWindowIcon(window_, surface);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/host.h"
+#include "base/host.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace services {
+namespace base {
 
 // Icon sizes are whole multiples of this many pixels (the icon's own pixel grid).
 inline constexpr int kIconGrid = 16;
@@ -14,4 +14,4 @@ inline constexpr int kIconGrid = 16;
 // alpha bytes, row by row from the top left.
 std::vector<std::uint8_t> IconPixels(int size);
 
-}  // namespace services
+}  // namespace base

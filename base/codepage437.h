@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace services {
+namespace base {
 
 // The Unicode code point shown for a character code (0 is shown as a blank).
 char32_t UnicodeOfCode(std::uint8_t code);
@@ -39,4 +39,4 @@ struct Utf8Character {
 };
 std::optional<Utf8Character> DecodeUtf8Character(std::string_view bytes);
 
-}  // namespace services
+}  // namespace base

@@ -1,11 +1,13 @@
-// The platform under the services: what every host (window, terminal, stream, test) must do.
-// A host turns its platform's events into keys and ticks and shows the picture it is given;
-// it knows nothing of menus, answers or files.
+// The contract between the program and the platform it runs on: what every host (window,
+// terminal, stream, batch, web, test) must do. A host turns its platform's events into keys and
+// ticks, shows the picture it is given and hears how the program ended; it knows nothing of
+// menus, answers or files.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -17,7 +19,7 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
-// What a text cell shows, derived from the pixels (see services/cell_view.h).
+// What a text cell shows, derived from the pixels (see host/terminal/cell_glyphs.h).
 struct Cell {
   enum class Kind : std::uint8_t { blank, glyph, drawn };
   Kind kind = Kind::blank;
@@ -55,6 +57,20 @@ class EventSink {
   // No key will ever come again (the end of standard input).
   virtual void inputEnded() = 0;
 };
+
+// How the program ended, handed to the host once the display is given back.
+struct EndReport {
+  enum class Kind : std::uint8_t { normal, runtimeError, breakKey, quit };
+  Kind kind = Kind::normal;
+  // What a failed end reports: the report line of a run-time error ("Overflow in module ...
+  // at address BBBB:OOOO"), "*Break*" for a break; empty for the other ends.
+  std::string_view report;
+  int exitStatus = 0;  // what the program returns
+};
+
+// The line on standard error that tells how the program ended: "zovavere-coder: ", the report
+// and a line feed for a failed end; empty for the other ends.
+std::string ErrorLineOf(const EndReport& end);
 
 struct TimeOfDay {
   int hours = 0;
@@ -105,15 +121,13 @@ class Host {
   }
   // Text for the console when there is no display (UTF-8).
   virtual void writeConsole(std::string_view text) = 0;
-  // One line for standard error, written after the display is given back (UTF-8, with its
-  // line feed): how the program ended, where the screen that said so is gone.
-  virtual void writeError(std::string_view line) {
+  // The program has ended and the display is given back; called once, last. By default a
+  // failed end is told on standard error (ErrorLineOf), where the screen that said so is gone.
+  virtual void programEnded(const EndReport& end) {
+    const std::string line = ErrorLineOf(end);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }
 };
-
-// The host for this run: ZOVAVERE_HOST, else by what standard input and the desktop offer.
-std::unique_ptr<Host> ChooseHost();
 
 }  // namespace host

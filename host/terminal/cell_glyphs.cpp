@@ -1,16 +1,16 @@
 // Braille patterns of drawn cells and the characters under the editing mark, read from the
 // pixels.
-#include "services/cell_view.h"
+#include "host/terminal/cell_glyphs.h"
 
 #include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
 
-#include "services/glyphs.h"
-#include "services/limits.h"
+#include "base/glyphs.h"
+#include "base/limits.h"
 
-namespace services {
+namespace host::terminal {
 namespace {
 
 constexpr int kBlockSize = 4;
@@ -28,7 +28,7 @@ constexpr std::uint8_t DotBit(int blockX, int blockY) {
 std::optional<std::uint8_t> CodeOfGlyph(const std::uint8_t (&rows)[limits::kCellHeight]) {
   for (const auto& [first, last] : {std::pair{32, 126}, std::pair{0, 31}, std::pair{127, 255}}) {
     for (int code = first; code <= last; ++code) {
-      if (std::memcmp(kGlyphRows[code], rows, sizeof rows) == 0) return static_cast<std::uint8_t>(code);
+      if (std::memcmp(base::kGlyphRows[code], rows, sizeof rows) == 0) return static_cast<std::uint8_t>(code);
     }
   }
   return std::nullopt;
@@ -59,7 +59,7 @@ std::optional<MarkedGlyph> MarkedGlyphOf(const host::Picture& picture, int row, 
     std::uint8_t glyph[limits::kCellHeight];
     int pixels = 0;
     for (int y = 0; y < limits::kCellHeight; ++y) {
-      glyph[y] = bits[y] ^ kGlyphRows[mark][y];
+      glyph[y] = bits[y] ^ base::kGlyphRows[mark][y];
       pixels += std::popcount(glyph[y]);
     }
     if (found && pixels >= foundPixels) continue;
@@ -88,4 +88,4 @@ char32_t BraillePattern(const host::Picture& picture, int row, int column) {
   return kBrailleBlank + BrailleDots(picture, row, column);
 }
 
-}  // namespace services
+}  // namespace host::terminal

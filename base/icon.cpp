@@ -1,18 +1,18 @@
 // The icon: the letters Z and C of the screen's font side by side, in the title bar's yellow
 // and the prompts' light green, centred from top to bottom on a black tile with cut corners;
 // each pixel of the 16 x 16 grid is drawn as a square block.
-#include "services/icon.h"
+#include "base/icon.h"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <iterator>
 
-#include "services/glyphs.h"
-#include "services/limits.h"
-#include "services/palette.h"
+#include "base/glyphs.h"
+#include "base/limits.h"
+#include "base/palette.h"
 
-namespace services {
+namespace base {
 namespace {
 
 struct IconCell {
@@ -74,4 +74,4 @@ std::vector<std::uint8_t> IconPixels(int size) {
   return pixels;
 }
 
-}  // namespace services
+}  // namespace base

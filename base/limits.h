@@ -32,6 +32,9 @@ inline constexpr double kTickMicroseconds = 65536.0 * 1e6 / 1193182.0;
 // One counting step of a busy pause.
 inline constexpr std::int64_t kCountingStepMicroseconds = 5;
 
+// The end prompt ("Hit any key to return to system") shows this long before keys count.
+inline constexpr std::int64_t kEndPromptPause = 200 * 1000;
+
 // A window or terminal is redrawn at most this often while the program runs.
 inline constexpr int kFramesPerSecond = 60;
 
@@ -45,6 +48,8 @@ inline constexpr int kEscapeDelayMilliseconds = 40;
 // in pieces of this size.
 inline constexpr int kStandardInputBufferSize = 4096;
 inline constexpr int kTranscriptBufferSize = 64 * 1024;
+// Codes of a long print converted to UTF-8 at a time.
+inline constexpr int kTranscriptPieceCodes = 4096;
 
 // Bytes a file is read and written in. The fuzz build also makes the file service with a
 // buffer of a few bytes, so that a refill falls inside every kind of line.

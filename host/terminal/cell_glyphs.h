@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/host.h"
+#include "base/host.h"
 
-namespace services {
+namespace host::terminal {
 
 // The eight dots of the cell at row 1-30, column 1-80, in Braille order (bit 0 is dot 1,
 // bit 7 dot 8). The cell's 8 x 16 pixels make 2 x 4 blocks of 4 x 4; a dot is set when its
@@ -31,4 +31,4 @@ struct MarkedGlyph {
 // several codes share a glyph, the first of 32-126, then of the others.
 std::optional<MarkedGlyph> MarkedGlyphOf(const host::Picture& picture, int row, int column);
 
-}  // namespace services
+}  // namespace host::terminal

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace services {
+namespace base {
 
 struct Rgb {
   std::uint8_t red, green, blue;
@@ -12,4 +12,4 @@ struct Rgb {
 // Colour 0-15 of the standard palette (levels 0-63 widened to 0-255).
 Rgb PaletteColour(int colour);
 
-}  // namespace services
+}  // namespace base

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-namespace services {
+namespace base {
 
 extern const std::uint8_t kGlyphRows[256][16];
 
-}  // namespace services
+}  // namespace base

@@ -1,7 +1,7 @@
 // The standard 16-colour palette, kept in its 0-63 levels.
-#include "services/palette.h"
+#include "base/palette.h"
 
-namespace services {
+namespace base {
 namespace {
 
 constexpr std::uint8_t kLevels[16][3] = {
@@ -19,4 +19,4 @@ Rgb PaletteColour(int colour) {
   return {Widen(level[0]), Widen(level[1]), Widen(level[2])};
 }
 
-}  // namespace services
+}  // namespace base

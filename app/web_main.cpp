@@ -4,8 +4,7 @@
 
 #include "app/front_end.h"
 #include "host/web/web_host.h"
-#include "services/platform.h"
-#include "services/runtime_error.h"
+#include "services/program.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Code page 437 to Unicode: the graphic glyphs for 1-31 and 127, ASCII for 32-126, the
 // standard upper half for 128-255.
-#include "services/codepage437.h"
+#include "base/codepage437.h"
 
 #include <array>
 #include <cstring>
 
-namespace services {
+namespace base {
 namespace {
 
 constexpr std::array<char32_t, 256> kUnicodeOfCode = {
@@ -119,4 +119,4 @@ std::optional<Utf8Character> DecodeUtf8Character(std::string_view bytes) {
   return Utf8Character{point, length};
 }
 
-}  // namespace services
+}  // namespace base

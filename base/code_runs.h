@@ -1,0 +1,135 @@
+// Fast tests and moves of runs of character codes, for the short texts of the screen, the
+// transcript and the file buffer. They check nothing and raise nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "base/simd.h"
+
+namespace base {
+
+// Tests of the codes of a text, for the short texts of the screen and the transcript.
+#if ZOVAVERE_SSE2
+// Sixteen codes at a time where the processor allows it: a text of 16 or more as blocks, the
+// last overlapping the one before, and one of 8 to 15 as two overlapping halves of a block.
+namespace text_scan {
+[[gnu::always_inline]] inline bool AnyOutside(std::string_view text, unsigned lowest, unsigned highest) {
+  const std::size_t n = text.size();
+  const char* const from = text.data();
+  const __m128i lows = _mm_set1_epi8(static_cast<char>(lowest));
+  const __m128i highs = _mm_set1_epi8(static_cast<char>(highest));
+  auto outside = [&](__m128i codes) { return _mm_or_si128(_mm_subs_epu8(lows, codes), _mm_subs_epu8(codes, highs)); };
+  auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  auto loadHalf = [](const char* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+  __m128i found;
+  if (n >= 16) {
+    found = outside(load(from + n - 16));
+    for (std::size_t i = 0; i + 16 < n; i += 16) found = _mm_or_si128(found, outside(load(from + i)));
+  } else if (n >= 8) {
+    found = outside(_mm_unpacklo_epi64(loadHalf(from), loadHalf(from + n - 8)));
+  } else if (n >= 4) {  // every lane holds a code of the text: the first four or the last four
+    int first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    found = outside(_mm_set_epi32(first, last, first, last));
+  } else if (n > 0) {  // the first, middle and last codes are every code of the text
+    const auto code = [from](std::size_t i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(from[i])); };
+    found = outside(_mm_set1_epi32(static_cast<int>(code(0) | code(n / 2) << 8 | code(n - 1) << 16 | code(n - 1) << 24)));
+  } else {
+    return false;
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(found, _mm_setzero_si128())) != 0xFFFF;
+}
+}  // namespace text_scan
+
+// Whether the text holds a code below `bound`.
+inline bool AnyCodeBelow(std::string_view text, unsigned bound) { return text_scan::AnyOutside(text, bound, 255); }
+// Whether the text holds a code below `lowest` or above `highest`.
+inline bool AnyCodeOutside(std::string_view text, unsigned lowest, unsigned highest) {
+  return text_scan::AnyOutside(text, lowest, highest);
+}
+#else
+// Without SSE2 (or with ZOVAVERE_NO_SIMD), eight codes at a time in a word.
+namespace text_scan {
+inline constexpr std::uint64_t kOnes = 0x0101010101010101;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080;
+inline std::uint64_t Word(const char* from) {
+  std::uint64_t word;
+  std::memcpy(&word, from, sizeof word);
+  return word;
+}
+// Nonzero when a byte of the word is below n, or above n (a byte's flag is exact when it is
+// the first such byte; those after it do not matter for "any").
+inline std::uint64_t Below(std::uint64_t x, unsigned n) { return (x - kOnes * n) & ~x & kHighBits; }
+inline std::uint64_t Above(std::uint64_t x, unsigned n) { return ((x + kOnes * (127 - n)) | x) & kHighBits; }
+// `filler` stands for the bytes past a text shorter than a word: one that fails the test.
+template <typename Test>
+[[gnu::always_inline]] inline bool Any(std::string_view text, Test test, unsigned char filler) {
+  const std::size_t n = text.size();
+  if (n < 8) {
+    char word[8];
+    std::memset(word, filler, sizeof word);
+    std::memcpy(word, text.data(), n);
+    return test(Word(word)) != 0;
+  }
+  std::uint64_t found = 0;
+  for (std::size_t i = 0; i + 8 < n; i += 8) found |= test(Word(text.data() + i));
+  return (found | test(Word(text.data() + n - 8))) != 0;  // the last eight, overlapping
+}
+}  // namespace text_scan
+
+// Whether the text holds a code below `bound` (at most 128).
+inline bool AnyCodeBelow(std::string_view text, unsigned bound) {
+  return text_scan::Any(text, [bound](std::uint64_t x) { return text_scan::Below(x, bound); }, 0xFF);
+}
+// Whether the text holds a code below `lowest` (at most 128) or above `highest` (at most 127).
+inline bool AnyCodeOutside(std::string_view text, unsigned lowest, unsigned highest) {
+  return text_scan::Any(
+      text, [=](std::uint64_t x) { return text_scan::Below(x, lowest) | text_scan::Above(x, highest); },
+      static_cast<unsigned char>(lowest));
+}
+#endif
+
+// Copies the codes to `to`; short texts (the pieces of a progress line) with a few fixed-size
+// moves that overlap, instead of a call.
+inline void CopyCodes(char* to, std::string_view from) {
+  const std::size_t n = from.size();
+  const char* const f = from.data();
+  if (n > 16 && n <= 32) {
+    std::memcpy(to, f, 16);
+    std::memcpy(to + n - 16, f + n - 16, 16);
+  } else if (n >= 8 && n <= 16) {
+    std::memcpy(to, f, 8);
+    std::memcpy(to + n - 8, f + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, f, 4);
+    std::memcpy(to + n - 4, f + n - 4, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = f[i];
+  } else {
+    std::memcpy(to, f, n);
+  }
+}
+
+// Sets `n` bytes at `to` to `value`, in the same way.
+inline void FillCodes(void* to, unsigned char value, std::size_t n) {
+  auto* const t = static_cast<char*>(to);
+  const std::uint64_t word = 0x0101010101010101 * std::uint64_t{value};  // the value in every byte
+  if (n >= 16 && n <= 32) {
+    const std::uint64_t block[2] = {word, word};
+    std::memcpy(t, block, 16);
+    std::memcpy(t + n - 16, block, 16);
+  } else if (n >= 8 && n < 16) {
+    std::memcpy(t, &word, 8);
+    std::memcpy(t + n - 8, &word, 8);
+  } else if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) t[i] = static_cast<char>(value);
+  } else {
+    std::memset(t, value, n);
+  }
+}
+
+}  // namespace base
