@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "app/front_end.h"
-#include "coding/operations.h"
 #include "base/codepage437.h"
+#include "coding/operations.h"
 #include "services/files.h"
-#include "services/program.h"
 #include "services/keyboard.h"
+#include "services/program.h"
 #include "services/runtime_error.h"
 
 namespace app {

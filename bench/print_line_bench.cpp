@@ -6,9 +6,9 @@
 
 #include "base/host.h"
 #include "services/graphics.h"
-#include "services/program.h"
 #include "services/numbers.h"
 #include "services/platform.h"
+#include "services/program.h"
 #include "services/screen.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "host/window/window_host.h"
 #include "services/graphics.h"
-#include "services/program.h"
 #include "services/platform.h"
+#include "services/program.h"
 #include "services/screen.h"
 
 namespace {

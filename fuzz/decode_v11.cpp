@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/codepage437.h"
 #include "coding/operations.h"
 #include "fuzz/line_model.h"
 #include "fuzz/number_model.h"
 #include "fuzz/support.h"
-#include "base/codepage437.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/codepage437.h"
 #include "coding/operations.h"
 #include "fuzz/support.h"
-#include "base/codepage437.h"
 #include "services/file_names.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "fuzz/line_model.h"
 #include "fuzz/support.h"
 #include "services/files.h"
-#include "services/program.h"
 #include "services/platform.h"
+#include "services/program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/codepage437.h"
+#include "base/scan_codes.h"
 #include "fuzz/number_model.h"
 #include "fuzz/support.h"
-#include "base/scan_codes.h"
-#include "base/codepage437.h"
 #include "services/graphics.h"
 #include "services/input.h"
 #include "services/runtime_error.h"

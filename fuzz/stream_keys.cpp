@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/support.h"
-#include "base/scan_codes.h"
-#include "host/stream/key_sequences.h"
 #include "base/codepage437.h"
+#include "base/scan_codes.h"
+#include "fuzz/support.h"
+#include "host/stream/key_sequences.h"
 
 namespace {
 

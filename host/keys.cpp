@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "base/scan_codes.h"
 #include "base/codepage437.h"
+#include "base/scan_codes.h"
 
 namespace host {
 namespace {

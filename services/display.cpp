@@ -7,8 +7,8 @@
 #include <array>
 #include <cstring>
 
-#include "base/glyphs.h"
 #include "base/code_runs.h"
+#include "base/glyphs.h"
 #include "base/limits.h"
 #include "services/text.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/limits.h"
 #include "services/display.h"
 #include "services/keyboard.h"
-#include "base/limits.h"
 #include "services/numbers.h"
 #include "services/platform.h"
 #include "services/screen.h"

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/limits.h"
 #include "base/scan_codes.h"
 #include "services/display.h"
 #include "services/keyboard.h"
-#include "base/limits.h"
 #include "services/platform.h"
 #include "services/screen.h"
 

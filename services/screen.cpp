@@ -2,8 +2,8 @@
 // the control codes that move the cursor or clear the screen.
 #include "services/screen.h"
 
-#include "services/display.h"
 #include "base/limits.h"
+#include "services/display.h"
 #include "services/platform.h"
 
 namespace services {

@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "base/cell_view_text.h"
-#include "services/display.h"
 #include "base/limits.h"
 #include "base/palette.h"
+#include "services/display.h"
 
 namespace services {
 namespace {

@@ -2,11 +2,11 @@
 // "#" in the colour of the first non-black pixel once a drawing has touched the cell.
 #include <gtest/gtest.h>
 
+#include "base/cell_view_text.h"
 #include "host/terminal/cell_glyphs.h"
 #include "services/display.h"
 #include "services/graphics.h"
 #include "services/screen.h"
-#include "base/cell_view_text.h"
 #include "tests/harness.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/front_end.h"
+#include "base/limits.h"
 #include "services/display.h"
 #include "services/graphics.h"
-#include "base/limits.h"
 #include "services/screen.h"
 #include "tests/harness.h"
 #include "tests/pixel_check.h"

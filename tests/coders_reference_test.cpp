@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/limits.h"
 #include "coding/operations.h"
 #include "services/graphics.h"
-#include "base/limits.h"
 #include "services/numbers.h"
 #include "tests/harness.h"
 #include "tests/temp_directory.h"

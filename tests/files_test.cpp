@@ -13,8 +13,8 @@
 
 #include "host/test/test_host.h"
 #include "services/files.h"
-#include "services/program.h"
 #include "services/platform.h"
+#include "services/program.h"
 #include "tests/file_size_limit.h"
 #include "tests/harness.h"
 #include "tests/temp_directory.h"

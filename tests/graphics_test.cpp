@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/limits.h"
 #include "services/display.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
-#include "base/limits.h"
 #include "services/screen.h"
 #include "tests/harness.h"
 #include "tests/pixel_check.h"

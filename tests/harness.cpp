@@ -6,13 +6,13 @@
 #include <sstream>
 
 #include "app/front_end.h"
+#include "base/cell_view_text.h"
 #include "services/display.h"
-#include "services/program.h"
 #include "services/graphics.h"
 #include "services/numbers.h"
 #include "services/platform.h"
+#include "services/program.h"
 #include "services/runtime_error.h"
-#include "base/cell_view_text.h"
 
 namespace testing_support {
 

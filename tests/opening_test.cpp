@@ -9,12 +9,12 @@
 
 #include "app/front_end.h"
 #include "app/opening.h"
+#include "base/cell_view_text.h"
+#include "base/limits.h"
 #include "services/display.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
-#include "base/limits.h"
 #include "services/numbers.h"
-#include "base/cell_view_text.h"
 #include "tests/harness.h"
 #include "tests/pixel_check.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "host/test/test_host.h"
-#include "tests/harness.h"
 #include "services/files.h"
-#include "services/program.h"
 #include "services/platform.h"
+#include "services/program.h"
+#include "tests/harness.h"
 
 namespace testing_support {
 

@@ -1,6 +1,7 @@
 # Build-time helper: the screenshot of the menu, the program's own snapshot taken on the
 # stream host at the menu's prompt.
 # Usage: cmake -DPROGRAM=EXECUTABLE -DOUTPUT=FILE.png -P screenshot.cmake
+# A program that hangs is stopped after a minute, and the build fails instead of waiting.
 get_filename_component(work ${OUTPUT} DIRECTORY)
 set(snapshots ${work}/snapshots)
 file(REMOVE_RECURSE ${snapshots})
@@ -10,6 +11,7 @@ execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ZOVAVERE_HOST=stream ZOVAVERE_SNAPSHOTS=${snapshots} ${PROGRAM}
   INPUT_FILE ${work}/keys
   OUTPUT_QUIET
+  TIMEOUT 60
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the program ended with ${status} while taking the screenshot")

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "base/scan_codes.h"
 #include "base/codepage437.h"
+#include "base/scan_codes.h"
 
 namespace host {
 namespace {

@@ -23,13 +23,13 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/codepage437.h"
+#include "base/limits.h"
 #include "base/scan_codes.h"
 #include "host/clock.h"
 #include "host/signals.h"
 #include "host/stream/key_sequences.h"
 #include "host/terminal/cell_glyphs.h"
-#include "base/codepage437.h"
-#include "base/limits.h"
 
 // Last: ncurses' names must not meet the standard headers. No macros, only functions.
 #define NCURSES_NOMACROS

@@ -32,10 +32,8 @@ file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp)
 add_executable(zovavere-coder ${CORE_SOURCES} ${GLYPHS_CPP} ${WEB_HOST_SOURCES}
                host/keys.cpp host/clock.cpp)
 target_include_directories(zovavere-coder PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-include(CheckCXXSourceCompiles)
-check_cxx_source_compiles("#include <source_location>\nint main() { return std::source_location::current().line() > 0 ? 0 : 1; }"
-                          HAVE_SOURCE_LOCATION)
-if(NOT HAVE_SOURCE_LOCATION)
+# Debian's emscripten brings a library without std::source_location (checked in CMakeLists.txt).
+if(NOT ZOVAVERE_HAS_SOURCE_LOCATION)
   target_include_directories(zovavere-coder SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/host/web/compat)
 endif()
 target_compile_options(zovavere-coder PRIVATE -include ${CMAKE_SOURCE_DIR}/host/web/compat/standard_library.h)

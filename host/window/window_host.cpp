@@ -27,14 +27,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/icon.h"
+#include "base/limits.h"
+#include "base/palette.h"
 #include "generated/version.h"
 #include "host/clock.h"
 #include "host/signals.h"
 #include "host/window/window_keys.h"
 #include "host/window/window_manager.h"
-#include "base/icon.h"
-#include "base/limits.h"
-#include "base/palette.h"
 
 namespace host {
 namespace {

@@ -21,10 +21,8 @@ cleanup() {
 trap cleanup EXIT
 cd "$work"
 export ZOVAVERE_HOST=stream
-# libfaketime comes before the sanitizer's runtime in the list of libraries.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 # The leak check of the sanitizer build cannot run under ptrace.
-traced=(env "ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0" strace -f -qq)
+traced=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq)
 
 fail() {
   echo "FAIL: $*"
@@ -214,6 +212,12 @@ echo "SIGTERM while a read or write waits: status 143 within a second, the files
 # At 10:00:09 the coder draws a difference of 12 or less for the second line, which no
 # difference can code: 1 to 12 make a carriage return of one of its codes, 13 and more lift 243
 # beyond 255. Error 5, and the .c11 file keeps only the first pair.
+# libfaketime and the address sanitizer's runtime both want to come first among the libraries,
+# so this case runs in the plain build only.
+if [ -n "${ZOVAVERE_SANITIZED:-}" ]; then
+  echo "SKIPPED: a line no difference can code (libfaketime and the sanitizers clash; the plain build runs it)"
+  exit 0
+fi
 printf 'first\r\n\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\xf3\r\nlast\r\n' >uncodable.txt
 status=0
 printf '1\nuncodable.txt\n\n5\n' | faketime -f '2026-12-23 10:00:09' "$program" >out 2>err || status=$?
