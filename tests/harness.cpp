@@ -51,13 +51,19 @@ std::vector<std::string> ScreenRows() {
 
 int CellColour(int row, int column) { return services::display::CurrentPicture().cell(row, column).colour; }
 
-int ErrorOf(const std::function<void()>& call) {
+std::optional<services::ProgramEnd> EndOf(const std::function<void()>& call) {
   try {
     call();
   } catch (const services::ProgramEnd& end) {
-    return end.error;
+    return end;
   }
-  return 0;
+  return std::nullopt;
+}
+
+int ErrorOf(const std::function<void()>& call) {
+  const std::optional<services::ProgramEnd> end = EndOf(call);
+  if (!end) return 0;
+  return end->reason == services::EndReason::runtimeError ? end->error : kOtherEnd;
 }
 
 std::string TitleBarText(int before, const std::string& title, int after) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/test/test_host.h"
+#include "services/runtime_error.h"
 
 namespace testing_support {
 
@@ -34,7 +35,12 @@ std::vector<std::string> ScreenRows();
 // The colour digit of a cell of the cell view.
 int CellColour(int row, int column);
 
-// The number of the run-time error the call raises, 0 when it raises none.
+// How the call ends the program, if it does: a run-time error, a break, a quit or the normal end.
+std::optional<services::ProgramEnd> EndOf(const std::function<void()>& call);
+
+// The number of the run-time error the call raises, 0 when it returns; kOtherEnd when it ends
+// the program another way (a break, a quit, the normal end), which no error number matches.
+inline constexpr int kOtherEnd = -1;
 int ErrorOf(const std::function<void()>& call);
 
 // A title bar as the cell view shows it: `before` double lines, the title, `after` double lines.

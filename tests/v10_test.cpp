@@ -9,13 +9,17 @@
 #include "coding/operations.h"
 #include "services/graphics.h"
 #include "tests/harness.h"
+#include "tests/operation_run.h"
 #include "tests/temp_directory.h"
 
 namespace {
 
 using namespace std::string_literals;
 using testing_support::CellColour;
+using testing_support::ExpectRows;
+using testing_support::Outcome;
 using testing_support::ReadBytes;
+using testing_support::RunOperation;
 using testing_support::ScreenRow;
 using testing_support::TitleBarText;
 using testing_support::WriteBytes;
@@ -27,29 +31,6 @@ std::string Coded(const std::string& text) {
   std::string coded = text;
   for (char& c : coded) c = static_cast<char>(static_cast<unsigned char>(c) + kOffset);
   return coded;
-}
-
-struct Outcome {
-  int status = 0;
-  std::vector<std::string> rows;  // rows 1-30, index 0 unused
-};
-
-// Runs one operation on the graphics screen with the keys typed, and returns the screen it
-// leaves: after the return-to-menu pause, or after the error report.
-Outcome RunOperation(void (*operation)(), const std::string& keys) {
-  host::TestHost host;
-  host.type(keys);
-  Outcome run;
-  run.status = testing_support::RunOperationOnTestHost(host, operation);
-  run.rows = testing_support::ScreenRows();
-  return run;
-}
-
-void ExpectRows(const Outcome& run, int first, const std::vector<std::string>& rows) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(run.rows[first + i], rows[i]) << "row " << first + i;
-  }
-  for (std::size_t row = first + rows.size(); row <= 30; ++row) EXPECT_EQ(run.rows[row], "") << "row " << row;
 }
 
 // The report line of a run-time error, the address left out.

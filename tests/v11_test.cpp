@@ -15,6 +15,7 @@
 #include "services/numbers.h"
 #include "tests/file_size_limit.h"
 #include "tests/harness.h"
+#include "tests/operation_run.h"
 #include "tests/temp_directory.h"
 
 namespace {
@@ -22,57 +23,19 @@ namespace {
 using namespace std::string_literals;
 using testing_support::CellColour;
 using testing_support::ErrorOf;
+using testing_support::ExpectRows;
+using testing_support::Outcome;
 using testing_support::ReadBytes;
+using testing_support::RunOperation;
 using testing_support::ScreenRow;
 using testing_support::TitleBarText;
 using testing_support::WriteBytes;
 
-const std::string kReportTail = " in module DIDEZ2   at address ";
 const std::string kNotValid = "ERROR: Not a valid v1.1 .c11 file";
 const std::string kBackToMenu = "Press any key to return to menu..";
 
 const std::string kCodeTitle = TitleBarText(22, "Zovavere Coder V1.1 - CODING(.c11)", 22);
 const std::string kDecodeTitle = TitleBarText(21, "Zovavere Coder V1.1 - DECODING(.c11)", 22);
-
-struct Outcome {
-  int status = 0;
-  std::int64_t endTime = 0;       // virtual microseconds
-  std::vector<std::string> rows;  // rows 1-30, index 0 unused
-  int lastRow = 0;                // the last row that is not empty
-
-  // The report line of a run-time error, the address left out.
-  std::string report() const {
-    const std::string& line = rows[lastRow - 2];
-    const std::size_t at = line.find(kReportTail);
-    return at == std::string::npos ? "no report: " + line : line.substr(0, at);
-  }
-  // The last line the operation printed before the error report.
-  const std::string& beforeReport() const { return rows[lastRow - 4]; }
-};
-
-// Runs one operation on the graphics screen with the keys typed, from a known generator state,
-// then `after` (still in the run); returns the screen it leaves.
-Outcome RunOperation(void (*operation)(), const std::string& keys, std::optional<std::uint32_t> state = {},
-                     const std::function<void(host::TestHost&)>& prepare = {},
-                     const std::function<void()>& after = {}) {
-  host::TestHost host;
-  host.type(keys);
-  if (prepare) prepare(host);
-  Outcome run;
-  run.status = testing_support::RunOperationOnTestHost(host, operation, state, after);
-  run.endTime = host.now();
-  run.rows = testing_support::ScreenRows();
-  run.lastRow = 30;
-  while (run.lastRow > 1 && run.rows[run.lastRow].empty()) --run.lastRow;
-  return run;
-}
-
-void ExpectRows(const Outcome& run, int first, const std::vector<std::string>& rows) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(run.rows[first + i], rows[i]) << "row " << first + i;
-  }
-  for (std::size_t row = first + rows.size(); row <= 30; ++row) EXPECT_EQ(run.rows[row], "") << "row " << row;
-}
 
 // The lines of a file as the coders write them (each ended by CR LF).
 std::vector<std::string> CrLfLines(const std::string& bytes) {
