@@ -6,6 +6,7 @@
 
 #include "base/host.h"
 #include "services/graphics.h"
+#include "services/number_text.h"
 #include "services/numbers.h"
 #include "services/platform.h"
 #include "services/program.h"
@@ -46,10 +47,11 @@ void ProgressLineOnAFullTextArea(benchmark::State& state) {
   services::SetGraphicsMode(12);
   const std::string text(40, 'x');
   for (int i = 0; i < 29; ++i) services::PrintLine(text);
-  services::number line = 1000000;
+  services::CountedNumber line(1000000);
   for (auto _ : state) {
-    services::PrintLinePieces("Line ", line, " difference = ", services::number{57});
-    line = line < 2000000 ? line + 1 : 1000000;
+    line.countOne();
+    services::PrintProgressLine("Line ", line, " difference = ", services::number{57});
+    if (line.value() >= 2000000) line = services::CountedNumber(1000000);
   }
   state.SetItemsProcessed(state.iterations());
 }

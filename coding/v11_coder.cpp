@@ -5,6 +5,7 @@
 #include "coding/frame.h"
 #include "coding/operations.h"
 #include "services/files.h"
+#include "services/number_text.h"
 #include "services/numbers.h"
 #include "services/screen.h"
 #include "services/shifted_text.h"
@@ -85,7 +86,7 @@ number DifferenceFor(std::string_view line) {
     lineNumber.countOne();
     const std::string_view line = ReadLine(kInputFile);
     const number difference = DifferenceFor(line);
-    PrintLinePieces("Line ", lineNumber, " difference = ", difference);
+    PrintProgressLine("Line ", lineNumber, " difference = ", difference);
     KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines
     WriteNumberLine(kOutputFile, StoreNumber(static_cast<double>(TextLength(line)) * difference));
     // The difference keeps every character within 0-255 (DifferenceFor), so the coded line

@@ -6,6 +6,7 @@
 #include "coding/operations.h"
 #include "services/files.h"
 #include "services/graphics.h"
+#include "services/number_reader.h"
 #include "services/numbers.h"
 #include "services/screen.h"
 

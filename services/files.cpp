@@ -19,6 +19,7 @@
 #include "base/simd.h"
 #include "services/file_names.h"
 #include "services/keyboard.h"
+#include "services/number_text.h"
 #include "services/shifted_text.h"
 
 

@@ -19,4 +19,8 @@ struct NumberReading {
 // range (or a &H/&O number beyond 32 bits), 13 for a type mark the number does not satisfy.
 NumberReading ReadNumber(std::string_view text, const Where& where = Where::current());
 
+// The double-precision value of the number written at the start of the text (0 when none).
+// Error 6 beyond the double-precision range, 13 for a type mark the number does not satisfy.
+double TextToNumber(std::string_view text, const Where& where = Where::current());
+
 }  // namespace services

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "services/numbers.h"
-#include "services/screen.h"
+#include "services/number_text.h"
 
 namespace services {
 namespace {
@@ -265,8 +264,6 @@ void CountedNumber::writeText() {
   digitsOnly_ = text_[0] == ' ' && digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-void PrintNumber(number x) { PrintText(PrintedNumber(x)); }
 
-void PrintNumberLine(number x) { PrintLine(PrintedNumber(x)); }
 
 }  // namespace services

@@ -3,7 +3,9 @@
 #include "services/screen.h"
 
 #include "base/limits.h"
+#include "base/code_runs.h"
 #include "services/display.h"
+#include "services/number_text.h"
 #include "services/platform.h"
 
 namespace services {
@@ -53,20 +55,79 @@ void PlaceCursor(int row, int column, const Where& where) {
   state.column = column;
 }
 
+namespace {
+
+// The pieces of a progress line put together, as long as they all fit on what is left of the
+// row; the numbers' texts are written straight into it, which has room for one past the row's
+// end. Whether it holds only glyphs is known from the texts (a number's text is all glyphs), so
+// that the line just written is not read back before it is shown.
+class JoinedLine {
+ public:
+  JoinedLine() : room_(static_cast<std::size_t>(limits::kHangingColumn - state.column)) {}
+  void add(std::string_view text) {
+    append(text);
+    onlyGlyphs_ = onlyGlyphs_ && screen::OnlyGlyphs(text);
+  }
+  void add(number x) {
+    if (length_ > room_) return;
+    length_ = static_cast<std::size_t>(WritePrintedNumber(x, codes_ + length_) - codes_);
+  }
+  void add(const CountedNumber& x) { append(x.printed()); }
+  // It fits and holds only glyphs.
+  bool printable() const { return length_ <= room_ && onlyGlyphs_; }
+  std::string_view text() const { return {codes_, length_}; }
+
+ private:
+  void append(std::string_view text) {
+    if (length_ + text.size() > room_) {
+      length_ = room_ + 1;
+      return;
+    }
+    base::CopyCodes(codes_ + length_, text);
+    length_ += text.size();
+  }
+
+  char codes_[limits::kColumns + kLongestNumberText + 1];
+  std::size_t length_ = 0;
+  std::size_t room_;
+  bool onlyGlyphs_ = true;
+};
+
+// A line of glyphs that fits on what is left of the row, drawn and transcribed as one text.
+void PrintJoinedLine(std::string_view text) {
+  display::DrawGlyphs(state.row, state.column, text, static_cast<std::uint8_t>(state.colour));
+  Platform().transcribeLine(text);
+  screen::LineEnd(false);
+  RefreshDisplay();
+}
+
+}  // namespace
+
 void PrintText(std::string_view text) { Print(text, false); }
 
 void PrintLine(std::string_view text) { Print(text, true); }
 
-namespace screen {
+void PrintNumber(number x) { PrintText(PrintedNumber(x)); }
 
-JoinedLine::JoinedLine() : room_(static_cast<std::size_t>(limits::kHangingColumn - state.column)) {}
+void PrintNumberLine(number x) { PrintLine(PrintedNumber(x)); }
 
-void PrintJoinedLine(std::string_view text) {
-  display::DrawGlyphs(state.row, state.column, text, static_cast<std::uint8_t>(state.colour));
-  Platform().transcribeLine(text);
-  LineEnd(false);
-  RefreshDisplay();
+void PrintProgressLine(std::string_view before, const CountedNumber& counted, std::string_view between,
+                       number value) {
+  // When the pieces are all glyphs and fit together on what is left of the row, none of them
+  // starts a new row and none wraps: they are drawn and transcribed as one text.
+  JoinedLine line;
+  line.add(before);
+  line.add(counted);
+  line.add(between);
+  line.add(value);
+  if (line.printable()) return PrintJoinedLine(line.text());
+  PrintText(before);
+  PrintText(counted.printed());
+  PrintText(between);
+  PrintNumberLine(value);
 }
+
+namespace screen {
 
 int CursorRow() { return state.row; }
 int CursorColumn() { return state.column; }

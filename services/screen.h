@@ -7,6 +7,7 @@
 
 #include "base/code_runs.h"
 #include "base/limits.h"
+#include "services/number_text.h"
 #include "services/numbers.h"
 #include "services/runtime_error.h"
 #include "services/text.h"
@@ -24,78 +25,20 @@ void PlaceCursor(int row, int column, const Where& where = Where::current());
 void PrintText(std::string_view text);
 // As PrintText, then a line end.
 void PrintLine(std::string_view text);
-// As PrintText (or PrintNumber) of each piece but the last and PrintLine (or PrintNumberLine)
-// of the last, the row-fit rule applying to each piece on its own: a progress line of a long
-// operation, shown at little cost. Each piece is a text or a number.
-template <typename... Pieces>
-void PrintLinePieces(const Pieces&... pieces);
+// The number's text and one blank, printed as one text (the row-fit rule applies to both).
+void PrintNumber(number x);
+// As PrintNumber, then a line end.
+void PrintNumberLine(number x);
+// The progress line of a long operation ("Line 12 difference = 7"), shown at little cost: as
+// PrintText(before), PrintNumber(counted.value()), PrintText(between), PrintNumberLine(value),
+// the row-fit rule applying to each piece on its own.
+void PrintProgressLine(std::string_view before, const CountedNumber& counted, std::string_view between,
+                       number value);
 
 namespace screen {
 
 // No code below 32: every code of the text is shown as its glyph.
 inline bool OnlyGlyphs(std::string_view text) { return !base::AnyCodeBelow(text, 32); }
-
-// The pieces of a line put together, as long as they all fit on what is left of the row; the
-// numbers' texts are written straight into it, which has room for one past the row's end.
-// Whether it holds only glyphs is known from the texts (a number's text is all glyphs), so
-// that the line just written is not read back before it is shown.
-class JoinedLine {
- public:
-  JoinedLine();
-  void add(std::string_view text) {
-    append(text);
-    onlyGlyphs_ = onlyGlyphs_ && OnlyGlyphs(text);
-  }
-  void add(number x) {
-    if (length_ > room_) return;
-    length_ = static_cast<std::size_t>(WritePrintedNumber(x, codes_ + length_) - codes_);
-  }
-  void add(const CountedNumber& x) { append(x.printed()); }
-  // It fits and holds only glyphs.
-  bool printable() const { return length_ <= room_ && onlyGlyphs_; }
-  std::string_view text() const { return {codes_, length_}; }
-
- private:
-  void append(std::string_view text) {
-    if (length_ + text.size() > room_) {
-      length_ = room_ + 1;
-      return;
-    }
-    base::CopyCodes(codes_ + length_, text);
-    length_ += text.size();
-  }
-
-  char codes_[limits::kColumns + kLongestNumberText + 1];
-  std::size_t length_ = 0;
-  std::size_t room_;
-  bool onlyGlyphs_ = true;
-};
-
-// Prints a line of glyphs that fits on what is left of the row.
-void PrintJoinedLine(std::string_view text);
-
-inline void PrintPiece(std::string_view text, bool last) { last ? PrintLine(text) : PrintText(text); }
-inline void PrintPiece(number x, bool last) { last ? PrintNumberLine(x) : PrintNumber(x); }
-inline void PrintPiece(const CountedNumber& x, bool last) { PrintPiece(x.value(), last); }
-
-}  // namespace screen
-
-template <typename... Pieces>
-void PrintLinePieces(const Pieces&... pieces) {
-  // When the pieces are all glyphs and fit together on what is left of the row, none of them
-  // starts a new row and none wraps: they are drawn and transcribed as one text.
-  screen::JoinedLine line;
-  (line.add(pieces), ...);
-  if (line.printable()) return screen::PrintJoinedLine(line.text());
-  if constexpr (sizeof...(pieces) == 0) {
-    PrintLine("");
-  } else {
-    std::size_t left = sizeof...(pieces);
-    (screen::PrintPiece(pieces, --left == 0), ...);
-  }
-}
-
-namespace screen {
 
 int CursorRow();
 int CursorColumn();  // 81 is the hanging column after a character in column 80

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "services/graphics.h"
+#include "services/number_text.h"
 #include "services/numbers.h"
 #include "services/screen.h"
 #include "tests/harness.h"

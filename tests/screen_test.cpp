@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "services/display.h"
 #include "services/graphics.h"
+#include "services/number_text.h"
 #include "services/screen.h"
 #include "tests/harness.h"
 
@@ -188,19 +188,22 @@ TEST(Printing, TranscriptHasTheCharactersAndLineEndsButNoWraps) {
 // A line of pieces shows and transcribes what the separate prints would: the row-fit rule for
 // each piece, from every kind of cursor place, with texts and numbers that fit together or not,
 // texts that hold a control code or are empty.
-TEST(Printing, ALineOfPiecesIsTheSeparatePrints) {
-  using Piece = std::variant<std::string, number>;
-  using Pieces = std::vector<Piece>;
+TEST(Printing, AProgressLineIsTheSeparatePrints) {
+  struct Pieces {
+    std::string before;
+    number counted;
+    std::string between;
+    number value;
+  };
   const Pieces cases[] = {
-      {"Line ", " 12 ", " difference = ", " 7 "},
-      {"Line ", number{12}, " difference = ", number{7}},
-      {"Line ", number{16777216}, " difference = ", number{126}},
-      {"Line ", number{9999999}, " difference = ", number{-0.5f}},
-      {"a\tb", "c", "d\x0d", "e"},
-      {"a\tb", number{3}, "", number{0}},
-      {"", "", "", ""},
-      {std::string(79, 'w'), "", "xy", "z"},
-      {std::string(70, 'w'), number{1234567}, "x", number{1}},
+      {"Line ", 12, " difference = ", 7},
+      {"Line ", 16777216, " difference = ", 126},
+      {"Line ", 9999999, " difference = ", -0.5f},
+      {"a\tb", 3, "", 0},
+      {"a\tb", 3, "d\x0d", 4},
+      {"", 0, "", 0},
+      {std::string(79, 'w'), 1, "xy", 2},
+      {std::string(70, 'w'), 1234567, "x", 1},
   };
   struct Place {
     int row, column;
@@ -224,17 +227,13 @@ TEST(Printing, ALineOfPiecesIsTheSeparatePrints) {
   for (const Pieces& pieces : cases) {
     for (const Place& place : places) {
       const auto separate = shown(place, [&] {
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-          const bool last = i + 1 == pieces.size();
-          if (const auto* text = std::get_if<std::string>(&pieces[i])) {
-            last ? PrintLine(*text) : PrintText(*text);
-          } else {
-            last ? PrintNumberLine(std::get<number>(pieces[i])) : PrintNumber(std::get<number>(pieces[i]));
-          }
-        }
+        PrintText(pieces.before);
+        PrintNumber(pieces.counted);
+        PrintText(pieces.between);
+        PrintNumberLine(pieces.value);
       });
       const auto joined = shown(place, [&] {
-        std::visit([](const auto&... piece) { PrintLinePieces(piece...); }, pieces[0], pieces[1], pieces[2], pieces[3]);
+        PrintProgressLine(pieces.before, CountedNumber(pieces.counted), pieces.between, pieces.value);
       });
       EXPECT_EQ(joined, separate) << "case " << (&pieces - cases) << " at " << place.row << "," << place.column;
     }

@@ -1,0 +1,63 @@
+// The text of a number as the program prints it: a sign place, at most seven significant
+// digits, plain or in exponent notation, and the forms of it that are held in place.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "services/numbers.h"
+#include "services/text.h"
+
+namespace services {
+
+// A blank (or "-"), then seven significant digits at most, plain or in exponent notation.
+Text NumberText(number x);
+// The longest number text: a sign, seven digits, a point and an exponent ("-1.234567E+38").
+inline constexpr std::size_t kLongestNumberText = 13;
+// The text NumberText gives, held in place: nothing to allocate or destroy in a long run.
+class HeldNumberText {
+ public:
+  explicit HeldNumberText(number x);
+  operator std::string_view() const { return {text_, length_}; }
+
+ private:
+  char text_[kLongestNumberText];
+  std::size_t length_;
+};
+// The text PrintNumber prints (the number's text and one blank), held in place.
+class PrintedNumber {
+ public:
+  explicit PrintedNumber(number x);
+  operator std::string_view() const { return {text_, length_}; }
+
+ private:
+  char text_[kLongestNumberText + 1];
+  std::size_t length_;
+};
+// Writes the number's text at `out` (room for kLongestNumberText codes); returns its end.
+char* WriteNumberText(number x, char* out);
+// A number counted up one at a time (a line number), with the text PrintNumber prints kept
+// beside it. While the number is whole and below 10^7 the next text is the last one with one
+// added to its last digit, the carry going left, instead of being worked out anew.
+class CountedNumber {
+ public:
+  explicit CountedNumber(number start = 0);
+  // The number becomes StoreNumber(number + 1).
+  void countOne(const Where& where = Where::current());
+  number value() const { return value_; }
+  // As PrintedNumber(value()).
+  std::string_view printed() const { return {text_, length_}; }
+
+ private:
+  void writeText();
+
+  number value_;
+  char text_[kLongestNumberText + 1];
+  std::size_t length_ = 0;
+  bool digitsOnly_ = false;  // the text is a blank, digits and a blank
+};
+// Writes the text PrintedNumber holds at `out` (room for kLongestNumberText + 1 codes); returns
+// its end.
+char* WritePrintedNumber(number x, char* out);
+
+}  // namespace services
