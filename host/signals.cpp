@@ -1,9 +1,6 @@
 // The end signals, recorded for the event pump.
 #include "host/signals.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <initializer_list>
 
@@ -27,14 +24,5 @@ void CatchEndSignals() {
 }
 
 int PendingEndSignal() { return pendingSignal; }
-
-void WriteAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(descriptor, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR && PendingEndSignal() == 0) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 }  // namespace host

@@ -2,15 +2,10 @@
 // records the signal, and the host reports it as a quit at its next event pump.
 #pragma once
 
-#include <string_view>
-
 namespace host {
 
 void CatchEndSignals();
 // The signal that arrived (0 when none).
 int PendingEndSignal();
-// Writes all of the bytes to the descriptor; stops at a failure, or when a write is cut short
-// by a signal that ends the program (a reader that does not read must not hold the end).
-void WriteAll(int descriptor, std::string_view bytes);
 
 }  // namespace host

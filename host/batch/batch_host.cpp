@@ -14,6 +14,7 @@
 
 #include "host/clock.h"
 #include "host/signals.h"
+#include "host/write_all.h"
 
 namespace host {
 namespace {

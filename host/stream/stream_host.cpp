@@ -18,6 +18,7 @@
 #include "host/clock.h"
 #include "host/signals.h"
 #include "host/stream/key_sequences.h"
+#include "host/write_all.h"
 
 namespace host {
 namespace {
@@ -140,17 +141,9 @@ class StreamHost final : public Host, private InputBytes {
   }
   // A closed output, or a signal while a reader that does not read holds a write: the rest of
   // the transcript is lost and the program goes on to its end.
+  // Once a write has failed (or a signal has come), the rest of the transcript is dropped.
   void writeAll(std::string_view bytes) {
-    while (!bytes.empty() && !outputLost_) {
-      if (PendingEndSignal() != 0) {
-        outputLost_ = true;
-        break;
-      }
-      const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) outputLost_ = true;
-      if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (!outputLost_) outputLost_ = !WriteAll(STDOUT_FILENO, bytes);
   }
 
   VirtualClock clock_;

@@ -28,6 +28,7 @@
 #include "base/scan_codes.h"
 #include "host/clock.h"
 #include "host/signals.h"
+#include "host/write_all.h"
 #include "host/stream/key_sequences.h"
 #include "host/terminal/cell_glyphs.h"
 
