@@ -41,8 +41,6 @@ FileResult CodeV10File(const Text& enteredName) {
   PrintLine("Done");
   PrintLine("Coding..");
 
-  // Every line, each character raised by the offset: while file 1 is not at its end, its
-  // next line shifted is written to file 2.
   CopyShiftedLines(kInputFile, kOutputFile, kV10Offset);
 
   CloseBothFiles();
@@ -61,8 +59,6 @@ FileResult DecodeV10File(const Text& enteredName) {
   PrintLine("Done");
   PrintLine("Decoding..");
 
-  // Every line, each character lowered by the offset: while file 1 is not at its end, its
-  // next line shifted is written to file 2.
   CopyShiftedLines(kInputFile, kOutputFile, -kV10Offset);
 
   CloseBothFiles();

@@ -5,6 +5,7 @@
 #include "services/display.h"
 
 #include <array>
+#include <cassert>
 #include <cstring>
 
 #include "base/code_runs.h"
@@ -168,6 +169,8 @@ void DrawGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
 }
 
 void DrawGlyphs(int row, int column, std::string_view codes, std::uint8_t colour) {
+  assert(column >= 1 && column - 1 + codes.size() <= static_cast<std::size_t>(limits::kColumns) &&
+         "DrawGlyphs: the glyphs must fit the row");
   Band& b = Screen().band(row);
   const std::size_t first = static_cast<std::size_t>(column - 1);
   base::CopyCodes(reinterpret_cast<char*>(b.codes + first), codes);

@@ -35,7 +35,8 @@ void DiscardWaitingKeys();
 void ClearKeyDown();
 bool KeyDownSeen();
 
-// Whether the host has asked to end the program, and with which exit status.
+// Ends the program as a quit through the host (QuitProgram) when the host has asked for it,
+// with the exit status it gave.
 void EndIfQuitRequested();
 
 // Puts a key in the buffer as if typed (tests; the host's events come this way too).

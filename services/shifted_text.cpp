@@ -5,6 +5,7 @@
 #include "services/shifted_text.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "base/simd.h"
@@ -107,6 +108,9 @@ CodeRange RangeOf(std::string_view line) {
 
 bool ShiftCodes(char* to, std::string_view line, int shift) {
   if (line.empty()) return true;
+  [[maybe_unused]] const auto at = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  assert((at(to) + line.size() <= at(line.data()) || at(line.data()) + line.size() <= at(to)) &&
+         "ShiftCodes: the output overlaps the line");
   if (shift < -255 || shift > 255) return false;
   const auto lowest = static_cast<std::uint8_t>(std::max(0, -shift));
   const auto highest = static_cast<std::uint8_t>(std::min(255, 255 - shift));

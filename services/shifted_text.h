@@ -17,7 +17,9 @@ struct CodeRange {
 CodeRange RangeOf(std::string_view line);
 
 // Writes the codes of `line`, each raised by `shift` (-255 to 255), to `to`; false when a code
-// leaves 0-255 (what was written then means nothing).
+// leaves 0-255 (what was written then means nothing). `to` must not overlap the line: blocks
+// are read after earlier ones are written, so a shift in place of a part of itself repeats
+// codes (a debug build asserts it).
 bool ShiftCodes(char* to, std::string_view line, int shift);
 
 // Appends to `output` the characters of `line`, each code raised by `shift` (lowered when it

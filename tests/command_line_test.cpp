@@ -278,6 +278,24 @@ TEST_F(Batch, ARunTimeErrorClosesTheFilesOfItsFileBeforeTheNext) {
   EXPECT_EQ(ReadBytes("high.cod"), firstLine + firstLine);
 }
 
+TEST_F(Batch, EndsWithTheStatusOfTheFirstFailedFile) {
+  WriteBytes("high.txt", "\xC8\r\n");  // error 5: v1.0 cannot code a code beyond 127
+  WriteBytes("a.txt", kTextA);
+  struct Case {
+    std::vector<std::string> files;
+    int status;
+  };
+  const Case cases[] = {
+      {{"missing.txt", "a.txt", "high.txt"}, 53},
+      {{"high.txt", "missing.txt"}, 5},
+      {{"", "high.txt", "missing.txt"}, 1},  // a refusal (no name) is status 1
+      {{"a.txt", "missing.txt", ""}, 53},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunBatch(Command::codeV10, c.files).status, c.status) << c.files[0] << " first";
+  }
+}
+
 TEST_F(Batch, AQuitDuringAFileEndsTheRunWithItsStatus) {
   WriteBytes("a.txt", kTextA);
   ASSERT_EQ(RunBatch(Command::code, {"a.txt"}).status, 0);

@@ -239,3 +239,13 @@ TEST(Printing, AProgressLineIsTheSeparatePrints) {
     }
   }
 }
+
+#ifndef NDEBUG
+namespace {
+// Glyphs drawn in one go must fit the row; a debug build refuses more.
+TEST(DisplayDeathTest, RefusesGlyphsBeyondTheRow) {
+  services::display::DrawGlyphs(1, 1, std::string(80, 'x'), 7);
+  EXPECT_DEATH(services::display::DrawGlyphs(1, 2, std::string(80, 'x'), 7), "fit the row");
+}
+}  // namespace
+#endif

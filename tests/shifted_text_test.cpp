@@ -101,3 +101,15 @@ TEST(RangeOf, GivesTheLowestAndHighestCodeAtEveryLengthAndPlace) {
 }
 
 }  // namespace
+
+#ifndef NDEBUG
+// A shift into a part of its own line would repeat codes ("bbbbiiii..." for a shift by one
+// byte): a debug build refuses it. Output just beside the line is no overlap.
+TEST(ShiftCodesDeathTest, RefusesAnOutputOverlappingTheLine) {
+  char buffer[40] = "abcdefghijklmnopqrst";
+  EXPECT_DEATH(ShiftCodes(buffer, {buffer, 20}, 1), "overlaps");
+  EXPECT_DEATH(ShiftCodes(buffer + 1, {buffer, 20}, 1), "overlaps");
+  EXPECT_TRUE(ShiftCodes(buffer + 20, {buffer, 20}, 1));
+  EXPECT_EQ(std::string(buffer + 20, 20), "bcdefghijklmnopqrstu");
+}
+#endif
