@@ -70,3 +70,12 @@ foreach(file ${PAGE_FILES})
   list(APPEND PAGE_OUTPUTS ${SITE_DIR}/${file})
 endforeach()
 add_custom_target(page ALL DEPENDS ${PAGE_OUTPUTS})
+
+# The page's tests in headless Chromium, as ctest -L web in this tree: they need `npm ci` in
+# tests/web and the native program, which some of them compare the page with.
+set(ZOVAVERE_NATIVE_PROGRAM "${CMAKE_SOURCE_DIR}/build/zovavere-coder" CACHE FILEPATH
+    "The native build's program, for the page's tests")
+enable_testing()
+add_test(NAME web.page COMMAND node --test page.test.mjs WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/web)
+set_tests_properties(web.page PROPERTIES LABELS web TIMEOUT 900
+                     ENVIRONMENT "ZOVAVERE_SITE=${SITE_DIR};ZOVAVERE_NATIVE=${ZOVAVERE_NATIVE_PROGRAM}")
