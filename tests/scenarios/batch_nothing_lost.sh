@@ -8,20 +8,8 @@
 set -euo pipefail
 program="$(realpath "$1")"
 command -v flock >/dev/null || { echo "flock is not installed (util-linux)"; exit 1; }
-work="$(mktemp -d)"
-helpers=()
-cleanup() {
-  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/work_directory.sh"
 export LC_ALL=C
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
 
 # The program's run; its exit status in `status`, its streams in out and err.
 run() {
