@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The real executable against other writers and hard limits: a lock that another program
 # holds on an output or an input (flock, a classic fcntl lock) refuses the opening with error
-# 70 and nothing written; two batch runs racing for one output (one is refused, the output
+# 70 and nothing written, and a host without locks goes on without them; two batch runs racing for one output (one is refused, the output
 # decodes whole); a file size limit (ulimit -f) ends the run with error 61 and whole pairs, and
 # puts back the end-mark padding it wrote over; SIGKILL at random moments leaves whole units
 # that later codings append to cleanly; and appending over end marks keeps any text after them.
 set -euo pipefail
 program="$(realpath "$1")"
-command -v flock >/dev/null || { echo "flock is not installed (util-linux)"; exit 1; }
+for tool in flock strace; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/test installs it)"; exit 1; }
+done
 source "$(dirname "${BASH_SOURCE[0]}")/lib/work_directory.sh"
 export LC_ALL=C
 
@@ -82,6 +84,32 @@ for case in flock-exclusive:in.c11:70 fcntl-write:in.c11:70 flock-shared:in.c11:
   fi
 done
 echo "locks held by other programs: error 70, nothing written; a shared lock on the input is no obstacle"
+
+# --- A host or a file system without such locks, its answers injected with strace: the run goes
+# on without them. EAGAIN, the answer for a lock held elsewhere, is error 70.
+# The leak check of the sanitizer build cannot run under ptrace.
+traced=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq)
+rm -f in.c11
+"${traced[@]}" -e trace=fcntl -o trace.log "$program" code in.txt >/dev/null
+# The program's calls of fcntl that take the two locks (the input's, the output's), by number.
+read -r first second < <(awk '/fcntl\(/ { ++n } /F_OFD_SETLK/ { printf "%d ", n } END { print "" }' trace.log)
+[ -n "$second" ] || fail "no two description locks among the program's calls: $(cat trace.log)"
+for case in flock:ENOLCK:0 flock:ENOSYS:0 flock:EINVAL:0 flock:EOPNOTSUPP:0 flock:EAGAIN:70 \
+  fcntl:ENOLCK:0 fcntl:ENOSYS:0 fcntl:EINVAL:0 fcntl:EOPNOTSUPP:0 fcntl:EAGAIN:70; do
+  IFS=: read -r call error want <<<"$case"
+  when=""
+  [ "$call" = fcntl ] && when=":when=$first..$second+$((second - first))"
+  rm -f in.c11
+  status=0
+  "${traced[@]}" -o /dev/null -e inject="$call:error=$error$when" "$program" code in.txt >out 2>err </dev/null || status=$?
+  [ "$status" -eq "$want" ] || fail "$call answering $error: status $status, expected $want ($(cat err))"
+  if [ "$want" -eq 0 ]; then
+    decode_apart in.c11 in
+    cmp -s decoded/in.txt in.txt || fail "$call answering $error: in.c11 does not decode to in.txt"
+  fi
+done
+cp in.c11.orig in.c11
+echo "no locks on this host or file system: the run goes on; a lock held elsewhere: error 70"
 
 # --- Two batch runs racing for one output, each with an input of its own (a.txt and a.xyz
 # both code to a.c11): one is refused at the opening, and a.c11 is one whole coding.
