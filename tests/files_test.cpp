@@ -596,6 +596,17 @@ TEST_F(Files, EveryWriteEndsAtTheEndOfAUnit) {
   EXPECT_GT(lengthsSeen.size(), 10u) << "the writes went out buffer by buffer";
 }
 
+// A unit begun and not ended (the program's end between a count line and its coded line) is
+// not written at the closing: the file ends with the last whole unit.
+TEST_F(Files, AnUnfinishedUnitIsNotWrittenAtTheClosing) {
+  OpenFile("out.c11", 2, ForAppending);
+  WriteLine(2, ".txt");
+  KeepWithNextLine(2);
+  WriteLine(2, " 57");
+  CloseFile(2);
+  EXPECT_EQ(ReadBytes("out.c11"), ".txt\r\n");
+}
+
 // The host's end (a signal, a closed window) comes only between units. Here the end is asked
 // for before the first look, and a count line fills the buffer to its last byte but its line
 // end: the look after that buffer must wait for the coded line.
