@@ -132,7 +132,7 @@ decode_apart a.c11 a
 [ "$(ls decoded | tr '\n' ' ')" = "a.c11 $winner " ] || fail "a.c11 decodes to more than one file: $(ls decoded)"
 cmp -s "decoded/$winner" "$winner" || fail "a.c11 does not decode to $winner"
 echo "two racing runs: one refused with error 70, the output one whole coding of $winner"
-rm -f a.c11 a.xyz
+rm -f a.c11 a.txt a.xyz
 
 # --- A file size limit of 1000 KiB: error 61, the .c11 file whole pairs; the limit's signal
 # does not end the program.
@@ -207,6 +207,7 @@ for code in v11 v10; do
   done
   cmp -s decoded/kill.txt kill.txt || fail "$code: the last coding is not whole"
   echo "SIGKILL at random moments, $code: sizes ${sizes[*]}, each part whole"
+  rm -f "$output" part
 done
 
 # --- Appending over end marks: padding is written over, text after a 26 is kept.
