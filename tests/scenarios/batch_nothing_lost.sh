@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The real executable against other writers and hard limits: a lock that another program
 # holds on an output or an input (flock, a classic fcntl lock) refuses the opening with error
-# 70 and nothing written, and a host without locks goes on without them; two batch runs racing for one output (one is refused, the output
-# decodes whole); a file size limit (ulimit -f) ends the run with error 61 and whole pairs, and
-# puts back the end-mark padding it wrote over; SIGKILL at random moments leaves whole units
-# that later codings append to cleanly; and appending over end marks keeps any text after them.
+# 70 and nothing written, and a host without locks goes on without them; two batch runs racing
+# for one output (one is refused, the output decodes whole); a file size limit (ulimit -f)
+# ends the run with error 61 and whole pairs, and puts back the end-mark padding it wrote
+# over; SIGKILL at random moments leaves whole units that later codings append to cleanly; and
+# appending over end marks keeps any text after them.
 set -euo pipefail
 program="$(realpath "$1")"
 for tool in flock strace; do
