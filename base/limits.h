@@ -51,12 +51,12 @@ inline constexpr int kTranscriptBufferSize = 64 * 1024;
 // Codes of a long print converted to UTF-8 at a time.
 inline constexpr int kTranscriptPieceCodes = 4096;
 
-// Bytes a file is read and written in. The fuzz build also makes the file service with a
-// buffer of a few bytes, so that a refill falls inside every kind of line.
-#ifndef ZOVAVERE_FILE_BUFFER_SIZE
-#define ZOVAVERE_FILE_BUFFER_SIZE (64 * 1024)
-#endif
-inline constexpr int kFileBufferSize = ZOVAVERE_FILE_BUFFER_SIZE;
+// Bytes a file is read and written in (a test hook can make them fewer, files.h).
+inline constexpr int kFileBufferSize = 64 * 1024;
+
+// Appending begins over end-mark padding (code 26 from the first mark to the end) found among
+// a file's last this many bytes.
+inline constexpr int kEndMarkSearch = 128;
 
 // Files the program can hold open under numbers 1-255.
 inline constexpr int kMaxFileNumber = 255;

@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   host::TestHost host;
   services::AttachPlatform(host);
+#ifdef ZOVAVERE_SMALL_FILE_BUFFER
+  services::files_testing::SetBufferSize(ZOVAVERE_SMALL_FILE_BUFFER);
+#endif
   fuzz::LineModel model(bytes);
   const int status = fuzz::ErrorOf([&] {
     services::OpenFile("in.txt", 1, services::ForReading);

@@ -30,8 +30,8 @@ namespace {
 using file_names::FileIdentity;
 using file_names::NameKind;
 
-constexpr std::size_t kBufferSize = limits::kFileBufferSize;
-constexpr std::size_t kEndMarkSearch = 128;  // the append position is looked for this far back
+std::size_t bufferSizeOfNewFiles = limits::kFileBufferSize;  // files_testing::SetBufferSize
+constexpr std::size_t kEndMarkSearch = limits::kEndMarkSearch;
 constexpr char kEndMark = 26;
 
 struct OpenFileRecord {
@@ -39,6 +39,7 @@ struct OpenFileRecord {
   int descriptor = -1;
   FileIdentity identity;
   std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;  // bytes the buffer holds
   std::size_t position = 0;  // reading: the next byte of the buffer
   std::size_t fill = 0;      // reading: bytes in the buffer; appending: bytes waiting to be written
   bool dataMayRemain = true;
@@ -267,12 +268,12 @@ void WriteWholeUnits(int fileNumber, OpenFileRecord& file, const Where& where) {
 // A unit longer than the buffer, written as it comes: a full buffer goes out whole.
 void Put(int fileNumber, OpenFileRecord& file, const char* bytes, std::size_t count, const Where& where) {
   while (count > 0) {
-    const std::size_t piece = std::min(count, kBufferSize - file.fill);
+    const std::size_t piece = std::min(count, file.capacity - file.fill);
     std::memcpy(file.buffer.get() + file.fill, bytes, piece);
     file.fill += piece;
     bytes += piece;
     count -= piece;
-    if (file.fill == kBufferSize) WriteOut(fileNumber, file, file.fill, where);
+    if (file.fill == file.capacity) WriteOut(fileNumber, file, file.fill, where);
   }
 }
 
@@ -280,7 +281,7 @@ void Put(int fileNumber, OpenFileRecord& file, const char* bytes, std::size_t co
 bool Refill(OpenFileRecord& file, const Where& where) {
   keyboard::PumpEvents();  // once a buffer: a long run still hears a signal or a closed window
   for (;;) {
-    const ssize_t got = ::read(file.descriptor, file.buffer.get(), kBufferSize);
+    const ssize_t got = ::read(file.descriptor, file.buffer.get(), file.capacity);
     if (got < 0 && errno == EINTR) {
       keyboard::PumpEvents();  // a signal that ends a blocked read ends the program
       continue;
@@ -432,7 +433,8 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
 
   auto file = std::make_unique<OpenFileRecord>();
   try {
-    file->buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    file->capacity = bufferSizeOfNewFiles;
+    file->buffer = std::make_unique_for_overwrite<char[]>(file->capacity);
   } catch (const std::bad_alloc&) {
     RaiseRuntimeError(7, where);
   }
@@ -551,7 +553,7 @@ void NoteLineWritten(OpenFileRecord& file) {
 }
 
 // Whether a line of `length` bytes and its line end fit in what is left of the buffer.
-bool LineFits(const OpenFileRecord& file, std::size_t length) { return file.fill + length + 2 <= kBufferSize; }
+bool LineFits(const OpenFileRecord& file, std::size_t length) { return file.fill + length + 2 <= file.capacity; }
 
 // Makes room for a line of `length` bytes and its line end when it does not fit: the whole
 // units in the buffer are written, so that every write ends at the end of a unit.
@@ -636,7 +638,7 @@ void CopyShiftedLines(int from, int to, int shift, const Where& where) {
     if (out != nullptr && out->mode == ForAppending && !out->flushedSinceLook && !out->keepWithNext && shift >= -255 &&
         shift <= 255) {
       const std::size_t done = ShiftOrdinaryLines(out->buffer.get() + out->fill, in.buffer.get() + in.position,
-                                                  std::min(in.fill - in.position, kBufferSize - out->fill), shift);
+                                                  std::min(in.fill - in.position, out->capacity - out->fill), shift);
       if (done > 0) {
         in.position += done;
         out->fill += done;
@@ -677,6 +679,12 @@ int CloseAllFiles() {
   }
   return firstError;
 }
+
+namespace files_testing {
+
+void SetBufferSize(std::size_t bytes) { bufferSizeOfNewFiles = bytes > 0 ? bytes : std::size_t{limits::kFileBufferSize}; }
+
+}  // namespace files_testing
 
 ReadProgress ReadProgressOf(int fileNumber) {
   const OpenFileRecord* const file = FileUnder(fileNumber);

@@ -59,4 +59,10 @@ struct ReadProgress {
 };
 ReadProgress ReadProgressOf(int fileNumber);
 
+namespace files_testing {
+// Files opened from now on get buffers of this many bytes instead of kFileBufferSize (0 gives
+// that size back): with a few bytes, refills and writes fall inside every kind of line.
+void SetBufferSize(std::size_t bytes);
+}  // namespace files_testing
+
 }  // namespace services
