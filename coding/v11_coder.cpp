@@ -84,7 +84,7 @@ number DifferenceFor(std::string_view line) {
   CountedNumber lineNumber;
   while (!AtEnd(kInputFile)) {
     lineNumber.countOne();
-    const std::string_view line = ReadLine(kInputFile);
+    const LineView line = ReadLine(kInputFile);
     const number difference = DifferenceFor(line);
     PrintProgressLine("Line ", lineNumber, " difference = ", difference);
     KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines

@@ -85,7 +85,7 @@ FileResult DecodeV11File(const Text& enteredName) {
       OpenOutput(outputName);
       continue;
     }
-    const std::string_view codedLine = ReadLine(kInputFile);
+    const LineView codedLine = ReadLine(kInputFile);
     double difference = 0;  // an empty coded line gives an empty line, without a division
     if (TextLength(codedLine) > 0) difference = TextToNumber(countLine) / TextLength(codedLine);
     WriteDecoded(codedLine, difference);

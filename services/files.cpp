@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <utility>
 
 #include "base/code_runs.h"
@@ -56,6 +58,17 @@ struct OpenFileRecord {
 };
 
 std::array<std::unique_ptr<OpenFileRecord>, limits::kMaxFileNumber + 1> openFiles;
+
+#ifndef NDEBUG
+// Moves on at every read, end test, opening and closing of the number (LineView's check).
+std::array<std::uint64_t, limits::kMaxFileNumber + 1> readGenerations{};
+#endif
+// A line viewed from now on may be gone.
+void LineMayMove([[maybe_unused]] int fileNumber) {
+#ifndef NDEBUG
+  ++readGenerations[static_cast<std::size_t>(fileNumber)];
+#endif
+}
 
 bool NumberInRange(int fileNumber) { return fileNumber >= 1 && fileNumber <= limits::kMaxFileNumber; }
 
@@ -189,6 +202,7 @@ int OpenHostFile(const std::string& path, FileMode mode, struct stat& status, co
 
 // Releases the number; the host's answer to the closing, or 0.
 int Release(int fileNumber) {
+  LineMayMove(fileNumber);
   std::unique_ptr<OpenFileRecord> file = std::move(openFiles[static_cast<std::size_t>(fileNumber)]);
   if (::close(file->descriptor) != 0 && errno != EINTR) return WriteErrorFor(errno);
   return 0;
@@ -458,13 +472,12 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
     posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   openFiles[static_cast<std::size_t>(fileNumber)] = std::move(file);
+  LineMayMove(fileNumber);
 }
 
-std::string_view ReadLine(int fileNumber, const Where& where) {
-  OpenFileRecord* const file = FileUnder(fileNumber);
-  if (file == nullptr) RaiseRuntimeError(52, where);
-  if (file->mode != ForReading) RaiseRuntimeError(62, where);
-  if (!DataRemains(*file, where)) RaiseRuntimeError(62, where);
+namespace {
+
+std::string_view NextLine(OpenFileRecord* const file, const Where& where) {
 
   // The usual line, wholly in the buffer with the CR LF that ends it, is viewed where it is;
   // any other goes through the rules one special byte at a time below, into the file's text.
@@ -524,9 +537,35 @@ std::string_view ReadLine(int fileNumber, const Where& where) {
   }
 }
 
+}  // namespace
+
+#ifndef NDEBUG
+std::string_view LineView::checked() const {
+  assert(readGenerations[static_cast<std::size_t>(fileNumber_)] == generation_ &&
+         "a line from ReadLine used after the next ReadLine, AtEnd or CloseFile of its file");
+  return view_;
+}
+
+std::ostream& operator<<(std::ostream& out, const LineView& line) { return out << line.checked(); }
+#endif
+
+LineView ReadLine(int fileNumber, const Where& where) {
+  OpenFileRecord* const file = FileUnder(fileNumber);
+  if (file == nullptr) RaiseRuntimeError(52, where);
+  if (file->mode != ForReading) RaiseRuntimeError(62, where);
+  LineMayMove(fileNumber);
+  if (!DataRemains(*file, where)) RaiseRuntimeError(62, where);
+#ifdef NDEBUG
+  return NextLine(file, where);
+#else
+  return LineView(NextLine(file, where), fileNumber, readGenerations[static_cast<std::size_t>(fileNumber)]);
+#endif
+}
+
 bool AtEnd(int fileNumber, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr) RaiseRuntimeError(52, where);
+  LineMayMove(fileNumber);
   if (file->mode != ForReading) RaiseRuntimeError(54, where);
   return !DataRemains(*file, where);
 }

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
+#include <string_view>
 
 #include "services/numbers.h"
 #include "services/runtime_error.h"
@@ -28,10 +30,36 @@ enum FileMode { ForReading = 1, ForAppending = 8 };
 // A named pipe opened for appending must have a reader already (else error 68, as for a
 // device); one opened for reading with no writer reads as an empty file.
 void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where& where = Where::current());
+// The view of a line that ReadLine gives: valid until the next ReadLine, AtEnd or CloseFile of
+// its file. In a debug build it remembers the read it came from and asserts, whenever it is
+// looked at, that none of those has come since; otherwise it is a plain string_view.
+#ifdef NDEBUG
+using LineView = std::string_view;
+#else
+class LineView {
+ public:
+  LineView(std::string_view view, int fileNumber, std::uint64_t generation)
+      : view_(view), fileNumber_(fileNumber), generation_(generation) {}
+  operator std::string_view() const { return checked(); }
+  const char* data() const { return checked().data(); }
+  std::size_t size() const { return checked().size(); }
+  bool empty() const { return checked().empty(); }
+  friend bool operator==(const LineView& line, std::string_view text) { return line.checked() == text; }
+  friend std::ostream& operator<<(std::ostream& out, const LineView& line);
+
+ private:
+  std::string_view checked() const;
+
+  std::string_view view_;
+  int fileNumber_;
+  std::uint64_t generation_;
+};
+#endif
+
 // The next line of a file open for reading. The line is kept in the open file (most often
 // where it lies in the file's buffer) and stays valid until the next ReadLine, AtEnd or
 // CloseFile of that number: a caller that keeps it makes a text of it.
-std::string_view ReadLine(int fileNumber, const Where& where = Where::current());
+LineView ReadLine(int fileNumber, const Where& where = Where::current());
 bool AtEnd(int fileNumber, const Where& where = Where::current());
 void WriteLine(int fileNumber, std::string_view text, const Where& where = Where::current());
 // WriteLine of the number's text (NumberText), written straight into the file's buffer.

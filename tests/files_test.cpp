@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -121,6 +123,35 @@ TEST_F(Files, TheCallersCopyOfALineOutlivesTheNextReads) {
   EXPECT_EQ(last, "end");
   EXPECT_TRUE(AtEnd(1));
 }
+
+#ifndef NDEBUG
+// A view of a line kept past the next read, end test or closing of its file is refused in a
+// debug build; one read of another file leaves it alone.
+using FilesDeathTest = Files;
+TEST_F(FilesDeathTest, AViewOfALineIsCheckedAtEveryUse) {
+  WriteBytes("in.txt", "one\r\ntwo\r\nthree\r\n");
+  WriteBytes("other.txt", "other\r\n");
+  OpenFile("in.txt", 1, ForReading);
+  OpenFile("other.txt", 2, ForReading);
+  const LineView first = ReadLine(1);
+  EXPECT_EQ(ReadLine(2), "other");
+  EXPECT_EQ(first, "one");
+  const std::function<void(const LineView&)> uses[] = {
+      [](const LineView&) { ReadLine(1); },
+      [](const LineView&) { AtEnd(1); },
+      [](const LineView&) { CloseFile(1); },
+  };
+  for (const auto& use : uses) {
+    EXPECT_DEATH(
+        {
+          const LineView line = ReadLine(1);
+          use(line);
+          (void)line.size();
+        },
+        "used after");
+  }
+}
+#endif
 
 TEST_F(Files, LineEndsAcrossTheBufferBoundary) {
   // Two lines of 32,765 characters fill the buffer to two bytes short of its end.
