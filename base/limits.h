@@ -1,4 +1,4 @@
-// Every size, rate and limit of the program in one place.
+// The program's sizes, rates, limits and tunables, in one place.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,14 @@ inline constexpr int kStandardInputBufferSize = 4096;
 inline constexpr int kTranscriptBufferSize = 64 * 1024;
 // Codes of a long print converted to UTF-8 at a time.
 inline constexpr int kTranscriptPieceCodes = 4096;
+
+// The page (the web host): events it holds for the program between two looks (more are
+// dropped, as a full keyboard buffer drops keys); the transcript it is handed, once a frame
+// and at every wait, beyond twice this many bytes losing its oldest lines; and how many
+// presents go by between two looks at the clock, which costs more than a short print.
+inline constexpr int kPageQueuedEvents = 256;
+inline constexpr int kPageTranscriptKept = 32 * 1024;
+inline constexpr int kPagePresentsPerClockLook = 32;
 
 // Bytes a file is read and written in (a test hook can make them fewer, files.h).
 inline constexpr int kFileBufferSize = 64 * 1024;

@@ -1,4 +1,4 @@
-// Build-time helper: writes the program's icon (services/icon.h) as a PNG file of one size.
+// Build-time helper: writes the program's icon (base/icon.h) as a PNG file of one size.
 #include <png.h>
 
 #include <cstdio>

@@ -43,14 +43,9 @@ namespace {
 constexpr int kWidth = limits::kScreenWidth;
 constexpr int kHeight = limits::kScreenHeight;
 constexpr std::int64_t kFrameMicroseconds = 1000000 / limits::kFramesPerSecond;
-// Keys the page holds for the program between two looks; more are dropped, as a full
-// keyboard buffer drops them.
-constexpr std::size_t kMaxQueuedEvents = 256;
-// The transcript goes to the page once a frame and at every wait, and no more of it than the
-// page keeps: beyond twice this many bytes the oldest lines are dropped.
-constexpr std::size_t kTranscriptKept = 32 * 1024;
-// Looking at the clock costs more than a short print: present() looks once in so many calls.
-constexpr int kPresentsPerClockLook = 32;
+constexpr std::size_t kMaxQueuedEvents = limits::kPageQueuedEvents;
+constexpr std::size_t kTranscriptKept = limits::kPageTranscriptKept;
+constexpr int kPresentsPerClockLook = limits::kPagePresentsPerClockLook;
 
 struct Event {
   enum class Kind : std::uint8_t { keyDown, typed, breakKey };
