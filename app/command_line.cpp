@@ -162,9 +162,15 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   return ParseBatchCommand(argc - optind, argv + optind);
 }
 
-void SetEnvironmentOfOptions(const CommandLine& commandLine) {
-  if (commandLine.host) setenv("ZOVAVERE_HOST", commandLine.host->c_str(), 1);
-  if (commandLine.snapshots) setenv("ZOVAVERE_SNAPSHOTS", commandLine.snapshots->c_str(), 1);
+base::RunOptions RunOptionsOf(const CommandLine& commandLine) {
+  auto environment = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value != nullptr ? value : "");
+  };
+  base::RunOptions options;
+  options.host = commandLine.host ? *commandLine.host : environment("ZOVAVERE_HOST");
+  options.snapshotDirectory = commandLine.snapshots ? *commandLine.snapshots : environment("ZOVAVERE_SNAPSHOTS");
+  return options;
 }
 
 }  // namespace app

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/run_options.h"
+
 namespace app {
 
 enum class Command {
@@ -33,8 +35,8 @@ struct CommandLine {
 // Reads the arguments (argv[0] is the program's name) with getopt_long; may reorder them.
 CommandLine ParseCommandLine(int argc, char* argv[]);
 
-// The full-screen options are the same as the environment variables ZOVAVERE_HOST and
-// ZOVAVERE_SNAPSHOTS: they set them, and so win over them.
-void SetEnvironmentOfOptions(const CommandLine& commandLine);
+// The options of a full-screen run: those of the command line, else those of the environment
+// variables ZOVAVERE_HOST and ZOVAVERE_SNAPSHOTS.
+base::RunOptions RunOptionsOf(const CommandLine& commandLine);
 
 }  // namespace app

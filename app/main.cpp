@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/batch.h"
 #include "app/command_line.h"
@@ -18,17 +17,16 @@
 namespace {
 
 int RunFullScreen(const app::CommandLine& commandLine) {
-  app::SetEnvironmentOfOptions(commandLine);
-  const auto platform = host::ChooseHost();
-  services::AttachPlatform(*platform);
+  const base::RunOptions options = app::RunOptionsOf(commandLine);
+  const auto platform = host::ChooseHost(options);
+  services::AttachPlatform(*platform, options);
   return services::RunProgram(commandLine.opening ? app::RunFrontEnd : app::RunFrontEndWithoutOpening);
 }
 
 int RunBatchCommand(const app::CommandLine& commandLine) {
-  unsetenv("ZOVAVERE_SNAPSHOTS");  // a batch shows no screen to take pictures of
   app::BatchProgress progress(isatty(STDERR_FILENO) == 1 ? stderr : nullptr);
   const auto platform = host::MakeBatchHost([&progress] { progress.update(); });
-  services::AttachPlatform(*platform);
+  services::AttachPlatform(*platform);  // no snapshots: a batch shows no screen to take pictures of
   return services::RunProgram(
       [&] { app::RunBatch(commandLine.command, commandLine.files, stdout, stderr, &progress); });
 }

@@ -1,7 +1,7 @@
-// Which host a run gets: ZOVAVERE_HOST names one; otherwise the stream host for a pipe or a
-// file on standard input, a window where a window system is reachable, the terminal host when
-// standard input and output are both terminals that can show the screen, else the stream host
-// (a line mode on a terminal that cannot place the cursor).
+// Which host a run gets: the options (--host or ZOVAVERE_HOST) name one; otherwise the stream
+// host for a pipe or a file on standard input, a window where a window system is reachable, the
+// terminal host when standard input and output are both terminals that can show the screen,
+// else the stream host (a line mode on a terminal that cannot place the cursor).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,14 +34,13 @@ bool TerminalAtBothEnds() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FI
 
 }  // namespace
 
-std::unique_ptr<Host> ChooseHost() {
-  const char* named = std::getenv("ZOVAVERE_HOST");
-  const std::string_view choice = named != nullptr ? named : "";
+std::unique_ptr<Host> ChooseHost(const base::RunOptions& options) {
+  const std::string& choice = options.host;
   if (choice == "stream") return MakeStreamHost();
   if (choice == "window") return MakeWindowHost();
   if (choice == "terminal") return MakeTerminalHost();
   if (!choice.empty()) {
-    std::fprintf(stderr, "zovavere-coder: unknown ZOVAVERE_HOST \"%s\"; choosing as usual\n", named);
+    std::fprintf(stderr, "zovavere-coder: unknown ZOVAVERE_HOST \"%s\"; choosing as usual\n", choice.c_str());
   }
   if (InputIsPipeOrFile()) return MakeStreamHost();
   if (WindowSystemReachable()) return MakeWindowHost();

@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "base/host.h"
+#include "base/run_options.h"
 
 namespace host {
 
-// The host for this run: ZOVAVERE_HOST, else by what standard input and the desktop offer.
-std::unique_ptr<Host> ChooseHost();
+// The host for this run: the one the options name, else by what standard input and the desktop
+// offer.
+std::unique_ptr<Host> ChooseHost(const base::RunOptions& options);
 
 }  // namespace host

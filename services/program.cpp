@@ -111,7 +111,7 @@ int FinishProgram(const ProgramEnd& end) {
 
 }  // namespace
 
-void AttachPlatform(host::Host& platform) {
+void AttachPlatform(host::Host& platform, const base::RunOptions& options) {
   AttachHost(platform);
   CloseAllFiles();
   graphics::Reset();
@@ -119,7 +119,7 @@ void AttachPlatform(host::Host& platform) {
   screen::ResetForNewMode();
   keyboard::Reset();
   numbers::SetGeneratorState(numbers::kInitialGeneratorState);
-  ResetSnapshots();
+  ResetSnapshots(options.snapshotDirectory);
 }
 
 int RunProgram(const std::function<void()>& body) {

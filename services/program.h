@@ -6,11 +6,13 @@
 #include <functional>
 
 #include "base/host.h"
+#include "base/run_options.h"
 
 namespace services {
 
-// Attaching a host starts a new run: every service is in its start-up state again.
-void AttachPlatform(host::Host& platform);
+// Attaching a host starts a new run with these options: every service is in its start-up state
+// again.
+void AttachPlatform(host::Host& platform, const base::RunOptions& options = {});
 
 // Runs the program's body and then the end sequence, exactly once; returns the exit status:
 // the status given to EndProgram (0 unless a batch failed), 0 for a break, the error number

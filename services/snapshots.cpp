@@ -6,8 +6,7 @@
 #endif
 
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
+#include <string>
 
 #include "base/cell_view_text.h"
 #include "base/limits.h"
@@ -18,8 +17,7 @@ namespace services {
 namespace {
 
 struct SnapshotState {
-  bool read = false;
-  std::optional<std::string> directory;
+  std::string directory;  // empty: no snapshots
   int taken = 0;
 };
 SnapshotState state;
@@ -67,16 +65,10 @@ bool WritePng(const std::string& path, const host::Picture& picture) {
 }  // namespace
 
 void TakeSnapshot() {
-  if (!state.read) {
-    state.read = true;
-    if (const char* directory = std::getenv("ZOVAVERE_SNAPSHOTS"); directory && *directory) {
-      state.directory = directory;
-    }
-  }
-  if (!state.directory) return;
+  if (state.directory.empty()) return;
   char number[16];
   std::snprintf(number, sizeof number, "/%04d", ++state.taken);
-  const std::string stem = *state.directory + number;
+  const std::string stem = state.directory + number;
   const host::Picture& picture = display::CurrentPicture();
   WritePng(stem + ".png", picture);
   if (std::FILE* file = std::fopen((stem + ".txt").c_str(), "wb")) {
@@ -86,6 +78,6 @@ void TakeSnapshot() {
   }
 }
 
-void ResetSnapshots() { state = SnapshotState{}; }
+void ResetSnapshots(std::string_view directory) { state = SnapshotState{std::string(directory), 0}; }
 
 }  // namespace services

@@ -101,15 +101,20 @@ TEST(CommandLine, ReadsTheFullScreenOptions) {
   EXPECT_EQ(all.snapshots, "shots");
   EXPECT_EQ(Parse({"--host", "window", "--"}).host, "window");
 
-  // The options win over the environment variables because they set them.
+  // The run's options: the command line's, else the user's environment variables, which the
+  // options leave as they were.
   setenv("ZOVAVERE_HOST", "window", 1);
   unsetenv("ZOVAVERE_SNAPSHOTS");
-  app::SetEnvironmentOfOptions(Parse({"--host=stream"}));
-  EXPECT_STREQ(std::getenv("ZOVAVERE_HOST"), "stream");
-  EXPECT_EQ(std::getenv("ZOVAVERE_SNAPSHOTS"), nullptr);
-  app::SetEnvironmentOfOptions(Parse({"--snapshots=pictures"}));
-  EXPECT_STREQ(std::getenv("ZOVAVERE_HOST"), "stream");
-  EXPECT_STREQ(std::getenv("ZOVAVERE_SNAPSHOTS"), "pictures");
+  const base::RunOptions hostGiven = app::RunOptionsOf(Parse({"--host=stream"}));
+  EXPECT_EQ(hostGiven.host, "stream");
+  EXPECT_EQ(hostGiven.snapshotDirectory, "");
+  setenv("ZOVAVERE_SNAPSHOTS", "shots", 1);
+  const base::RunOptions snapshotsGiven = app::RunOptionsOf(Parse({"--snapshots=pictures"}));
+  EXPECT_EQ(snapshotsGiven.host, "window");
+  EXPECT_EQ(snapshotsGiven.snapshotDirectory, "pictures");
+  EXPECT_EQ(app::RunOptionsOf(Parse({})).snapshotDirectory, "shots");
+  EXPECT_STREQ(std::getenv("ZOVAVERE_HOST"), "window");
+  EXPECT_STREQ(std::getenv("ZOVAVERE_SNAPSHOTS"), "shots");
   unsetenv("ZOVAVERE_HOST");
   unsetenv("ZOVAVERE_SNAPSHOTS");
 }

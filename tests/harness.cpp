@@ -16,8 +16,8 @@
 
 namespace testing_support {
 
-int RunOnTestHost(host::TestHost& host, const std::function<void()>& body) {
-  services::AttachPlatform(host);
+int RunOnTestHost(host::TestHost& host, const std::function<void()>& body, const base::RunOptions& options) {
+  services::AttachPlatform(host, options);
   return services::RunProgram(body);
 }
 

@@ -8,14 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_options.h"
 #include "host/test/test_host.h"
 #include "services/runtime_error.h"
 
 namespace testing_support {
 
-// Attaches the host (a fresh start of every service), runs the body through the end sequence
-// and returns the exit status.
-int RunOnTestHost(host::TestHost& host, const std::function<void()>& body);
+// Attaches the host (a fresh start of every service) with the run's options, runs the body
+// through the end sequence and returns the exit status.
+int RunOnTestHost(host::TestHost& host, const std::function<void()>& body, const base::RunOptions& options = {});
 
 // The body on a fresh graphics screen (mode 12 switched on first), then the normal end.
 int RunOnScreen(host::TestHost& host, const std::function<void()>& body);

@@ -177,16 +177,17 @@ TEST(EndSequence, TheEndPromptWaitsForAKeyAfterAPendingBreak) {
   char pattern[] = "/tmp/zovavere-snapshots-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path directory = pattern;
-  setenv("ZOVAVERE_SNAPSHOTS", pattern, 1);
   host::TestHost host;
   host.breakAt(1'000);                          // Ctrl+Break while the answer is typed
   host.breakAt(300'000);                        // ... still repeating during the pause
   host.typeAt(4'000'000, host::Key{'k', 0});   // the key that ends the prompt
-  RunOnTestHost(host, [] {
-    SetGraphicsMode(12);
-    InputText("Name");
-  });
-  unsetenv("ZOVAVERE_SNAPSHOTS");
+  RunOnTestHost(
+      host,
+      [] {
+        SetGraphicsMode(12);
+        InputText("Name");
+      },
+      {.host = "", .snapshotDirectory = pattern});
   EXPECT_EQ(ScreenRow(1), "Name? *Break*");
   EXPECT_EQ(ScreenRow(2), "Hit any key to return to system");
   EXPECT_GE(host.now(), 4'000'000);
