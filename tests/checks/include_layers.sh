@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every include looks down a layer or stays in its own: base/ includes only itself, services/
 # the base, coding/ the services and the base, a host (host/) only the base and its own folder;
-# app/ alone includes coding/ and the hosts. The libraries enforce the same at link time; this
-# names the include.
+# app/ alone includes coding/ and the hosts. link_layers.sh checks the same of the libraries'
+# symbols; this names the include.
 set -u
 root="${1:?usage: include_layers.sh SOURCE_DIR}"
 cd "$root" || exit 2
