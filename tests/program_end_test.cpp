@@ -140,14 +140,16 @@ TEST(EndSequence, ErrorsAndBreaksLeaveTheirLineOnStandardError) {
     bool cannotOpenDisplay;
     std::function<void()> body;
     std::string line;  // after "zovavere-coder: "; empty for no line at all
+    host::EndReport::Kind kind;
   };
+  using Kind = host::EndReport::Kind;
   const EndCase cases[] = {
-      {"error on the screen", false, false, [] { SetGraphicsMode(12); CharFromCode(256); }, "report"},
-      {"error, redirected", true, false, [] { SetGraphicsMode(12); RaiseRuntimeError(53); }, "report"},
-      {"no display", false, true, [] { SetGraphicsMode(12); }, "Illegal function call in module DIDEZ2"},
-      {"break", false, false, [] { SetGraphicsMode(12); PrintText("ab"); BreakProgram(); }, "*Break*"},
-      {"normal end", false, false, [] { SetGraphicsMode(12); EndProgram(); }, ""},
-      {"quit", false, false, [] { SetGraphicsMode(12); QuitProgram(143); }, ""},
+      {"error on the screen", false, false, [] { SetGraphicsMode(12); CharFromCode(256); }, "report", Kind::runtimeError},
+      {"error, redirected", true, false, [] { SetGraphicsMode(12); RaiseRuntimeError(53); }, "report", Kind::runtimeError},
+      {"no display", false, true, [] { SetGraphicsMode(12); }, "Illegal function call in module DIDEZ2", Kind::runtimeError},
+      {"break", false, false, [] { SetGraphicsMode(12); PrintText("ab"); BreakProgram(); }, "*Break*", Kind::breakKey},
+      {"normal end", false, false, [] { SetGraphicsMode(12); EndProgram(); }, "", Kind::normal},
+      {"quit", false, false, [] { SetGraphicsMode(12); QuitProgram(143); }, "", Kind::quit},
   };
   for (const EndCase& test : cases) {
     host::TestHost host;
@@ -155,6 +157,7 @@ TEST(EndSequence, ErrorsAndBreaksLeaveTheirLineOnStandardError) {
     host.cannotOpenDisplay = test.cannotOpenDisplay;
     host.typeAt(2'000'000, host::Key{'k', 0});
     RunOnTestHost(host, test.body);
+    EXPECT_EQ(host.ends, std::vector<Kind>{test.kind}) << test.what << ": told once, after the end";
     if (test.line.empty()) {
       EXPECT_EQ(host.errors, "") << test.what;
       continue;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/host.h"
 
@@ -28,7 +29,7 @@ class TestHost final : public Host {
   std::string transcript;      // as the stream host would write it (UTF-8, LF line ends)
   std::string console;         // writeConsole output
   std::string errors;          // what the end wrote on standard error (ErrorLineOf)
-  int endings = 0;             // programEnded calls
+  std::vector<EndReport::Kind> ends;  // how each programEnded call said the program ended
   bool errorWhileDisplayOpen = false;
   int beeps = 0;
   int presents = 0;
@@ -54,7 +55,7 @@ class TestHost final : public Host {
   void transcribeLineEnd() override { transcript += '\n'; }
   void writeConsole(std::string_view text) override { console += text; }
   void programEnded(const EndReport& end) override {
-    ++endings;
+    ends.push_back(end.kind);
     errors += ErrorLineOf(end);
     errorWhileDisplayOpen = errorWhileDisplayOpen || displayOpen;
   }
