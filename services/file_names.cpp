@@ -127,10 +127,30 @@ std::string CanonicalPath(const std::string& path) {
   return result;
 }
 
+NameRules nameRules = NameRules::typed;
+
+// A given name's host path: its bytes, each code above 31 (but 127) as its UTF-8 character.
+MappedName MapGivenName(std::string_view name) {
+  std::string path;
+  path.reserve(name.size());
+  for (const char c : name) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 32 || code == 127) {
+      path += c;
+    } else {
+      AppendUtf8OfCode(path, code);
+    }
+  }
+  return {NameKind::hostPath, std::move(path)};
+}
+
 }  // namespace
+
+void UseNameRules(NameRules rules) { nameRules = rules; }
 
 MappedName MapFileName(std::string_view name) {
   if (name.empty()) return {NameKind::empty, {}};
+  if (nameRules == NameRules::given) return MapGivenName(name);
   if (NamesDevice(name)) return {NameKind::device, {}};
   if (name.size() > kMaxPathLength) return {NameKind::refused, {}};  // never fits once encoded
 

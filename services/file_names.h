@@ -22,6 +22,14 @@ struct MappedName {
   std::string path;  // for hostPath: the name in UTF-8, with every '\' turned into '/'
 };
 
+// Which rules a name is read by: `typed` for a name typed at an operation's prompt (the
+// program's own rules below); `given` for a name given on the command line, which is the file
+// system's name as it is: no character is refused, a backslash is no separator, there are no
+// drives or devices, and the codes below 32 and 127 stand for those bytes, not for their
+// glyphs. Typed until changed.
+enum class NameRules { typed, given };
+void UseNameRules(NameRules rules);
+
 // Sorts a typed name and maps it to its host path. The name rules apply to the typed codes;
 // the host path holds the UTF-8 character of each code (code page 437), and the host's byte
 // limits (255 a part, 4095 in all) apply to that form. Letter case is kept; a relative name
