@@ -22,6 +22,7 @@ namespace {
 int RunFullScreen(const app::CommandLine& commandLine) {
   app::SetEnvironmentOfOptions(commandLine);
   const auto platform = host::ChooseHost();
+  if (platform == nullptr) return 1;  // the window named cannot be opened: said on standard error
   services::AttachPlatform(*platform);
   return services::RunProgram(commandLine.opening ? app::RunFrontEnd : app::RunFrontEndWithoutOpening);
 }
