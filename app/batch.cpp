@@ -186,7 +186,11 @@ class Batch {
 
   // One line on standard error about a FILE; returns the status given.
   int report(const BatchFile& file, std::string_view message, int status) const {
-    const std::string name = file.standard ? std::string(kStandardInputName) : QuotedName(file.name);
+    return reportOn(file.standard ? std::string(kStandardInputName) : QuotedName(file.name), message, status);
+  }
+
+  // One line on standard error about the file named (quoted); returns the status given.
+  int reportOn(const std::string& name, std::string_view message, int status) const {
     std::fprintf(errors_, "zovavere-coder: %s: %.*s\n", name.c_str(), static_cast<int>(message.size()), message.data());
     std::fflush(errors_);
     return status;
@@ -275,7 +279,7 @@ class Batch {
 
   int reportError(const BatchFile& file, int error, const services::FileFailure& failure) const {
     if (error == services::kOutputExists) {
-      return report(file, QuotedName(failure.path) + ": exists; --append adds to it, --force replaces it", kRefused);
+      return reportOn(QuotedName(failure.path), "exists; --append adds to it, --force replaces it", kRefused);
     }
     if (error == 5 && !file.standard) {
       if (const auto line = coding::FindUncodableLine(file.work, file.enteredName)) {
