@@ -325,6 +325,32 @@ TEST_F(Batch, NamesTheLineAndTheCodeThatCannotBeCodedOrDecoded) {
   EXPECT_FALSE(std::filesystem::exists("low.txt"));
 }
 
+TEST_F(Batch, RefusesAnExistingOutputButAddsToWhatItWroteItself) {
+  // Two codings in one .c11 file (--append), both recording .txt: the second part of the
+  // decoding goes after the first, in the output the same FILE has just written.
+  WriteBytes("a.txt", kTextC);
+  app::BatchOptions append;
+  append.existing = app::ExistingOutput::append;
+  ASSERT_EQ(RunBatch(Command::code, {"a.txt"}).status, 0);
+  ASSERT_EQ(RunBatch(Command::code, {"a.txt"}, {}, append).status, 0);
+  const BatchRun refused = RunBatch(Command::decode, {"a.c11"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.errors, "zovavere-coder: a.txt: exists; --append adds to it, --force replaces it\n");
+  EXPECT_EQ(ReadBytes("a.txt"), kTextC);
+
+  std::filesystem::remove("a.txt");
+  const BatchRun decoded = RunBatch(Command::decode, {"a.c11"});
+  EXPECT_EQ(decoded.status, 0) << decoded.errors;
+  EXPECT_EQ(decoded.output, "a.txt\n");
+  EXPECT_EQ(ReadBytes("a.txt"), kTextC + kTextC);
+
+  app::BatchOptions force;
+  force.existing = app::ExistingOutput::replace;
+  const BatchRun replaced = RunBatch(Command::decode, {"a.c11"}, {}, force);
+  EXPECT_EQ(replaced.status, 0) << replaced.errors;
+  EXPECT_EQ(ReadBytes("a.txt"), kTextC + kTextC);
+}
+
 TEST_F(Batch, AQuitDuringAFileEndsTheRunWithItsStatus) {
   WriteBytes("a.txt", kTextA);
   ASSERT_EQ(RunBatch(Command::code, {"a.txt"}).status, 0);
