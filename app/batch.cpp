@@ -261,7 +261,7 @@ class Batch {
     services::SetOutputRule(rule);
 
     coding::FileResult result;
-    if (progress_ != nullptr) progress_->startFile(file.standard ? std::string(kStandardInputName) : file.name);
+    if (progress_ != nullptr) progress_->startFile(file.standard ? std::string(kStandardInputName) : QuotedName(file.name));
     const int error = services::RunUntilRuntimeError([&] { result = file.work(file.enteredName); });
     if (progress_ != nullptr) progress_->endFile();
     const services::FileFailure failure = services::LastFileFailure();
@@ -289,7 +289,8 @@ class Batch {
     std::string cause;
     if (failure.hostError != 0) {
       const auto mapped = services::file_names::MapFileName(file.enteredName);
-      if (file.standard || failure.path != mapped.path) cause = QuotedName(failure.path) + ": ";
+      if (file.standard) cause = failure.path + ": ";  // standard input or output
+      if (!file.standard && failure.path != mapped.path) cause = QuotedName(failure.path) + ": ";
       cause += std::strerror(failure.hostError);
     }
     return report(file, withError(error, cause), error);

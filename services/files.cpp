@@ -467,7 +467,10 @@ Placement PlacementFor(const std::string& path, const FileIdentity& wanted, bool
 // file system allows it, so that an end at any moment leaves nothing, else hidden beside it.
 int OpenOwnFile(OpenFileRecord& file, const Where& where) {
   const std::string folder = FolderOf(file.path);
-  int descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  // An unnamed file is named through /proc at the close: without it, a hidden one is used.
+  int descriptor = -1;
+  errno = EOPNOTSUPP;
+  if (::access("/proc/self/fd", X_OK) == 0) descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (descriptor < 0 && errno != ENOENT && errno != ENOTDIR && errno != EACCES && errno != EROFS) {
     file.placement = Placement::hidden;
     do {
@@ -517,7 +520,9 @@ void FinishOutput(int fileNumber, OpenFileRecord& file, const Where& where) {
     Release(fileNumber);
     RaiseFileError(hostError == EEXIST ? kOutputExists : WriteErrorFor(hostError), hostError, path, where);
   }
-  ownOutputs.push_back(file_names::IdentityOf(file.path));
+  if (!outputRule.wholeOrNothing) return;  // the menu's rule keeps no list: nothing grows with use
+  const FileIdentity written = file_names::IdentityOf(file.path);
+  if (!OwnOutput(written)) ownOutputs.push_back(written);
   if (std::find(outputsWritten.begin(), outputsWritten.end(), file.path) == outputsWritten.end()) {
     outputsWritten.push_back(file.path);
   }

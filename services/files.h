@@ -79,7 +79,8 @@ void SetOutputRule(const OutputRule& rule);
 // The error of an output that exists when the rule refuses it ("File already exists").
 inline constexpr int kOutputExists = 58;
 
-// The host paths of the outputs closed whole since the rule was set, in order, each once.
+// The host paths of the outputs closed whole since a whole-or-nothing rule was set, in order,
+// each once (the menu's rule keeps no list).
 const std::vector<std::string>& OutputsWritten();
 
 // The first bytes of a file (at most `count`), looked at without opening it as a numbered file;

@@ -7,6 +7,9 @@ program="$(realpath "$1")"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/tmux_pane.sh" stale
 cd "$work"
 unset WAYLAND_DISPLAY
+# Under the sanitizers: the window system's libraries (D-Bus) leave allocations at exit that
+# are not the program's; memory errors are still caught.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # A display number that no X server answers on.
 number=99
