@@ -34,6 +34,7 @@ constexpr std::string_view kStandardStream = "-";
 constexpr std::string_view kStandardInputName = "standard input";
 constexpr int kExtensionLength = 4;
 constexpr int kRefused = 1;
+constexpr char kUnknownCharacter = '?';
 
 bool EndsWith(std::string_view name, std::string_view ending) {
   return name.size() >= ending.size() && name.substr(name.size() - ending.size()) == ending;
@@ -55,33 +56,28 @@ coding::FileWork WorkFor(Command command, std::string_view name) {
   }
 }
 
-// The codes of a name given in the file system's UTF-8: each character as its code page 437
-// code, and each control byte as that code, which the file service gives back as the byte.
-// Nothing, and why, when a character has no code or is the picture of a control code, or the
-// bytes are no UTF-8.
-std::optional<Text> GivenName(std::string_view name, std::string& why) {
-  Text codes;
+// The characters of a name given in the file system's UTF-8: each with its code page 437 code
+// and its bytes. A control byte is its own code; a character that code page 437 does not have,
+// or has only as the picture of a control code, and a byte that is no UTF-8, are a '?' whose
+// bytes are kept: the file service gives every character back as its bytes.
+services::file_names::GivenName CharactersOf(std::string_view name) {
+  services::file_names::GivenName given;
   for (std::size_t i = 0; i < name.size();) {
     const auto lead = static_cast<unsigned char>(name[i]);
+    std::size_t length = 1;
+    char code = kUnknownCharacter;
     if (lead < 0x20 || lead == 0x7F) {
-      codes += static_cast<char>(lead);
-      ++i;
-      continue;
+      code = static_cast<char>(lead);
+    } else if (const auto character = services::DecodeUtf8Character(name.substr(i))) {
+      length = character->length;
+      const std::optional<std::uint8_t> known = services::CodeOfUnicode(character->point);
+      if (known && (character->point < 0x80 || (*known >= 0x20 && *known != 0x7F))) code = static_cast<char>(*known);
     }
-    const auto character = services::DecodeUtf8Character(name.substr(i));
-    if (!character) {
-      why = "the name holds bytes that are no UTF-8";
-      return std::nullopt;
-    }
-    const std::optional<std::uint8_t> code = services::CodeOfUnicode(character->point);
-    if (!code || (character->point >= 0x80 && (*code < 0x20 || *code == 0x7F))) {
-      why = "the name holds a character that code page 437 does not have";
-      return std::nullopt;
-    }
-    codes += static_cast<char>(*code);
-    i += character->length;
+    given.codes += code;
+    given.characters.emplace_back(name.substr(i, length));
+    i += length;
   }
-  return codes;
+  return given;
 }
 
 // A file's content (before any end mark) has line feeds and no carriage return: it reads as
@@ -96,6 +92,7 @@ struct BatchFile {
   std::string name;          // as given
   bool standard = false;     // "-": standard input, its output standard output
   coding::FileWork work = nullptr;
+  services::file_names::GivenName characters;  // the name's characters, their codes and bytes
   Text enteredName;          // the name's codes, as the operation takes them
   std::string refusal;       // the message of a file refused before any file is opened
   int refusalStatus = 0;
@@ -135,10 +132,8 @@ class Batch {
     file.work = WorkFor(command_, name);
     if (file.work == nullptr) return refused(file, "the name must end in .c11 (v1.1 code) or .cod (v1.0 code)");
     if (name.empty()) return refused(file, "an empty name names no file");
-    std::string why;
-    const std::optional<Text> codes = GivenName(name, why);
-    if (!codes) return refused(file, why);
-    file.enteredName = *codes;
+    file.characters = CharactersOf(name);
+    file.enteredName = file.characters.codes;
     if (file.enteredName.size() < kExtensionLength) {
       return refused(file, withError(5, "the name is shorter than four characters, which naming the output drops"), 5);
     }
@@ -164,6 +159,7 @@ class Batch {
     std::vector<std::pair<services::file_names::FileIdentity, std::string>> outputs;  // and whose
     for (BatchFile& file : files) {
       if (file.standard || file.refusalStatus != 0) continue;
+      services::file_names::UseGivenName(file.characters);
       const auto identity = IdentityOfName(file.enteredName);
       for (const auto& [output, writer] : outputs) {
         if (identity && services::file_names::SameFile(*identity, output)) {
@@ -233,16 +229,23 @@ class Batch {
   void warnBeforeCoding(const BatchFile& file, std::string_view start) const {
     if (file.work == coding::CodeV11File && !file.standard) {
       const std::string_view recorded = std::string_view(file.enteredName).substr(file.enteredName.size() - kExtensionLength);
+      const std::vector<std::string>& characters = file.characters.characters;
+      std::string recordedName;  // the characters recorded, as the name has them
+      for (auto c = characters.end() - kExtensionLength; c != characters.end(); ++c) recordedName += *c;
       if (!coding::IsExtensionLine(recorded)) {
-        warn(file, "records " + QuotedName(services::Utf8OfCodes(recorded)) +
+        warn(file, "records " + QuotedName(recordedName) +
                        " as its extension, which decoding refuses (the name's last four characters are recorded, and "
                        "must begin with a dot); name it with an extension, as " + QuotedName(file.name + ".txt"));
+      } else if (recorded.find(kUnknownCharacter) != std::string_view::npos && recordedName != recorded) {
+        warn(file, "records " + QuotedName(services::Utf8OfCodes(recorded)) + " as its extension, for " +
+                       QuotedName(recordedName) + ", whose characters code page 437 does not have");
       }
     }
     if (LinesEndInLineFeedAlone(start)) warn(file, "reads as one line: its lines end in LF alone; see --help");
   }
 
   int process(BatchFile file) {
+    services::file_names::UseGivenName(file.characters);
     std::string start;
     if (file.standard && !prepareStandardInput(file, start)) return kRefused;
     const bool coding = command_ != Command::decode;
@@ -401,6 +404,7 @@ void RunBatch(Command command, const std::vector<std::string>& files, const Batc
     ~BatchRules() {
       services::CloseAllFiles();
       services::SetOutputRule({});
+      services::file_names::UseGivenName({});
       services::file_names::UseNameRules(services::file_names::NameRules::typed);
     }
   } rules;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "services/codepage437.h"
 #include "services/limits.h"
@@ -128,12 +129,19 @@ std::string CanonicalPath(const std::string& path) {
 }
 
 NameRules nameRules = NameRules::typed;
+GivenName givenName;
 
-// A given name's host path: its bytes, each code above 31 (but 127) as its UTF-8 character.
+// A given name's host path: the given name's own bytes for as many codes as it begins with,
+// then each code's byte, as its UTF-8 character above 31 (but 127).
 MappedName MapGivenName(std::string_view name) {
   std::string path;
   path.reserve(name.size());
-  for (const char c : name) {
+  std::size_t same = 0;
+  while (same < name.size() && same < givenName.codes.size() && name[same] == givenName.codes[same]) {
+    path += givenName.characters[same];
+    ++same;
+  }
+  for (const char c : name.substr(same)) {
     const auto code = static_cast<std::uint8_t>(c);
     if (code < 32 || code == 127) {
       path += c;
@@ -147,6 +155,8 @@ MappedName MapGivenName(std::string_view name) {
 }  // namespace
 
 void UseNameRules(NameRules rules) { nameRules = rules; }
+
+void UseGivenName(GivenName name) { givenName = std::move(name); }
 
 MappedName MapFileName(std::string_view name) {
   if (name.empty()) return {NameKind::empty, {}};

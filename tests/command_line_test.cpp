@@ -281,16 +281,40 @@ TEST_F(Batch, DecodesByTheNameAndRefusesWhatTheNameDoesNotTell) {
   EXPECT_FALSE(std::filesystem::exists("bad.txt"));
 }
 
-TEST_F(Batch, TakesTheNamesInTheFileSystemsUtf8AsTheKeysOfTheirCharactersWouldType) {
-  // "é" is code 130 once typed, and the file service names the file with its UTF-8 form.
-  WriteBytes("caf\xC3\xA9.txt", kTextC);
-  const BatchRun run = RunBatch(Command::codeV10, {"caf\xC3\xA9.txt", "\xE2\x82\xAC.txt", "caf\xC3.txt"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "caf\xC3\xA9.cod\n");
+TEST_F(Batch, TakesTheNamesAsTheFileSystemHasThem) {
+  // Each name reaches the file system with its own bytes, and so does the output named from
+  // it: characters code page 437 lacks, a byte that is no UTF-8, the pictures of control codes
+  // and the control bytes themselves, a comma and quotes.
+  const std::vector<std::string> names = {
+      "caf\xC3\xA9.txt", "\xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC.txt", "caf\xC3.txt",
+      "smile\xE2\x98\xBA.txt", "smile\x01.txt", "house\xE2\x8C\x82.txt", "house\x7F.txt",
+      "Smith, \"John\" [x]\\y.txt"};
+  std::string expected;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    WriteBytes(names[i], std::string(i + 1, 'a') + "\r\n");
+    expected += names[i].substr(0, names[i].size() - 4) + ".cod\n";
+  }
+  const BatchRun run = RunBatch(Command::codeV10, names);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, expected);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string output = names[i].substr(0, names[i].size() - 4) + ".cod";
+    EXPECT_EQ(ReadBytes(output), std::string(i + 1, '\xE1') + "\r\n") << output;
+  }
+}
+
+TEST_F(Batch, WarnsOfAnExtensionThatDecodingWouldNotGiveBack) {
+  WriteBytes("README", "read me\r\n");
+  const std::string japanese = "notes.\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // three characters after the dot
+  WriteBytes(japanese, "x\r\n");
+  const BatchRun run = RunBatch(Command::code, {"README", japanese});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "RE.c11\nnotes.c11\n");
   EXPECT_EQ(run.errors,
-            "zovavere-coder: \xE2\x82\xAC.txt: the name holds a character that code page 437 does not have\n"
-            "zovavere-coder: 'caf'$'\\303''.txt': the name holds bytes that are no UTF-8\n");
-  EXPECT_EQ(ReadBytes("caf\xC3\xA9.cod").size(), kTextC.size());
+            "zovavere-coder: README: warning: records ADME as its extension, which decoding refuses (the name's last "
+            "four characters are recorded, and must begin with a dot); name it with an extension, as README.txt\n"
+            "zovavere-coder: " + japanese + ": warning: records '.??" "?' as its extension, for "
+            ".\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E, whose characters code page 437 does not have\n");
 }
 
 TEST_F(Batch, ARunTimeErrorClosesTheFilesOfItsFileBeforeTheNextAndLeavesNoOutput) {
