@@ -3,6 +3,7 @@
 #include "services/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +158,64 @@ int OpenFailure(int hostError, FileMode mode, const std::string& path) {
   return OpenErrorFor(hostError, mode);
 }
 
+int OpenRetrying(const std::string& path, int flags) {
+  int descriptor = -1;
+  do {
+    descriptor = ::open(path.c_str(), flags, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+// Takes, without waiting, the locks that other programs on this host take, of both kinds: a
+// shared one for an input (so that a file may be read under two numbers at once), an
+// exclusive one for an output. False when another holder's lock stands in the way; a host or
+// a file system without such locks goes on without them.
+bool TakeLocks(int descriptor, FileMode mode) {
+#if defined(__EMSCRIPTEN__)
+  (void)descriptor;
+  (void)mode;
+  return true;
+#else
+  auto heldElsewhere = [](int result) {
+    return result != 0 && errno != ENOLCK && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP;
+  };
+  int result = 0;
+  do {
+    result = ::flock(descriptor, (mode == ForReading ? LOCK_SH : LOCK_EX) | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (heldElsewhere(result)) return false;
+  struct flock whole {};  // from the first byte to beyond the last; l_pid stays 0
+  whole.l_type = mode == ForReading ? F_RDLCK : F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  do {
+    result = ::fcntl(descriptor, F_OFD_SETLK, &whole);
+  } while (result != 0 && errno == EINTR);
+  return !heldElsewhere(result);
+#endif
+}
+
+// The host file for the mode, opened and locked (error 70 when another program holds it). Not
+// blocking in the opening itself: a named pipe with no writer would hold it for ever. A named
+// pipe to append to is opened for writing only, so that the program is not its own reader;
+// with no reader the host refuses it (ENXIO, error 68). An output this opening created and
+// another program locked at once is left to that program: it may be writing it.
+int OpenHostFile(const std::string& path, FileMode mode, struct stat& status, const Where& where) {
+  struct stat named {};
+  const bool pipe = mode == ForAppending && stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+  const int flags = (mode == ForReading ? O_RDONLY : (pipe ? O_WRONLY : O_RDWR | O_CREAT)) | O_CLOEXEC | O_NONBLOCK;
+  const int descriptor = OpenRetrying(path, flags);
+  if (descriptor < 0) RaiseFileError(OpenFailure(errno, mode, path), errno, path, where);
+  auto fail = [&](int error, int hostError) {
+    ::close(descriptor);
+    RaiseFileError(error, hostError, path, where);
+  };
+  if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) fail(57, errno);
+  if (fstat(descriptor, &status) != 0) fail(57, errno);
+  if (S_ISDIR(status.st_mode)) fail(75, EISDIR);
+  if (S_ISREG(status.st_mode) && !TakeLocks(descriptor, mode)) fail(70, 0);
+  return descriptor;
+}
+
 // Releases the number; the host's answer to the closing, or 0.
 int Release(int fileNumber) {
   std::unique_ptr<OpenFileRecord> file = std::move(openFiles[static_cast<std::size_t>(fileNumber)]);
@@ -164,21 +223,32 @@ int Release(int fileNumber) {
   return 0;
 }
 
-// After a write that failed or was given up: the file is cut back to the end of the last whole
-// unit that reached it (`reached` is the end of the bytes written), never below its length at
-// the opening. A pipe or a device keeps what it was given.
-void CutBackToWholeUnits(const OpenFileRecord& file, off_t reached) {
+// After a write that failed or was given up (`reached` is the end of the bytes written): the
+// file is put back as it was at the opening but for the whole units that reached it before,
+// never cut below its length at the opening. Appending may have begun over end-mark padding
+// below that length: what it wrote there is made padding again. A pipe or a device keeps what
+// it was given.
+void PutBack(const OpenFileRecord& file, off_t reached) {
   if (!file.regular) return;
   const off_t lastWhole = file.unitEnd <= reached ? file.unitEnd : file.unitEndWritten;
   const off_t length = std::max(lastWhole, file.heldBefore);
   struct stat status {};
   if (fstat(file.descriptor, &status) == 0 && status.st_size > length) (void)::ftruncate(file.descriptor, length);
+  char padding[kEndMarkSearch];  // appending begins at most this far before the length
+  std::memset(padding, kEndMark, sizeof padding);
+  const off_t paddingEnd = std::min(reached, file.heldBefore);
+  for (off_t at = lastWhole; at < paddingEnd;) {
+    const ssize_t written = ::pwrite(file.descriptor, padding, static_cast<std::size_t>(paddingEnd - at), at);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    at += written;
+  }
 }
 
 // Puts an output back as it was at its opening: a new or replacing one is dropped (an unnamed
 // file vanishes when closed), one appended to gets back its length and the end-mark bytes that
 // were written over. Standard output and other streams keep what they were given.
-void PutBack(const OpenFileRecord& file) {
+void PutBackAsOpened(const OpenFileRecord& file) {
   if (file.placement == Placement::hidden) (void)::unlink(file.hiddenPath.c_str());
   if (file.placement != Placement::named || !file.regular) return;
   if (::ftruncate(file.descriptor, file.heldBefore) != 0) return;
@@ -189,9 +259,9 @@ void PutBack(const OpenFileRecord& file) {
 // put back as it was or cut back to whole units; then closed.
 void GiveUp(int fileNumber, const OpenFileRecord& file, off_t reached) {
   if (outputRule.wholeOrNothing) {
-    PutBack(file);
+    PutBackAsOpened(file);
   } else {
-    CutBackToWholeUnits(file, reached);
+    PutBack(file, reached);
   }
   Release(fileNumber);
 }
@@ -208,13 +278,14 @@ void HearHostWhileWriting(int fileNumber, const OpenFileRecord& file, std::size_
   }
 }
 
-// Writes the waiting bytes; on a failure the file is cut back to whole units and closed, and
-// the error raised. A signal that ends a blocked write ends the program.
-void Flush(int fileNumber, OpenFileRecord& file, const Where& where) {
+// Writes the first `count` waiting bytes, which end at the end of a unit (but for a unit longer
+// than the buffer), and keeps the rest at the start of the buffer. On a failure the file is put
+// back and closed, and the error raised. A signal that ends a blocked write ends the program.
+void WriteOut(int fileNumber, OpenFileRecord& file, std::size_t count, const Where& where) {
   std::size_t done = 0;
-  while (done < file.fill) {
+  while (done < count) {
     if (!file.regular) HearHostWhileWriting(fileNumber, file, done);  // before a write that may wait
-    const ssize_t written = ::write(file.descriptor, file.buffer.get() + done, file.fill - done);
+    const ssize_t written = ::write(file.descriptor, file.buffer.get() + done, count - done);
     if (written < 0 && errno == EINTR) {
       HearHostWhileWriting(fileNumber, file, done);
       continue;
@@ -226,14 +297,24 @@ void Flush(int fileNumber, OpenFileRecord& file, const Where& where) {
       RaiseFileError(WriteErrorFor(hostError), hostError, path, where);
     }
     done += static_cast<std::size_t>(written);
-    if (done < file.fill) HearHostWhileWriting(fileNumber, file, done);  // cut short, perhaps by a signal
+    if (done < count) HearHostWhileWriting(fileNumber, file, done);  // cut short, perhaps by a signal
   }
-  file.bufferStart += static_cast<off_t>(file.fill);
-  file.fill = 0;
-  file.unitEndWritten = file.unitEnd;
+  if (count == 0) return;
+  std::memmove(file.buffer.get(), file.buffer.get() + count, file.fill - count);
+  file.bufferStart += static_cast<off_t>(count);
+  file.fill -= count;
+  if (file.unitEnd <= file.bufferStart) file.unitEndWritten = file.unitEnd;
   file.flushedSinceLook = true;
 }
 
+// Writes the whole units waiting in the buffer; the start of an unfinished one stays.
+void WriteWholeUnits(int fileNumber, OpenFileRecord& file, const Where& where) {
+  if (file.unitEnd > file.bufferStart) {
+    WriteOut(fileNumber, file, static_cast<std::size_t>(file.unitEnd - file.bufferStart), where);
+  }
+}
+
+// A unit longer than the buffer, written as it comes: a full buffer goes out whole.
 void Put(int fileNumber, OpenFileRecord& file, const char* bytes, std::size_t count, const Where& where) {
   while (count > 0) {
     const std::size_t piece = std::min(count, kBufferSize - file.fill);
@@ -241,7 +322,7 @@ void Put(int fileNumber, OpenFileRecord& file, const char* bytes, std::size_t co
     file.fill += piece;
     bytes += piece;
     count -= piece;
-    if (file.fill == kBufferSize) Flush(fileNumber, file, where);
+    if (file.fill == kBufferSize) WriteOut(fileNumber, file, file.fill, where);
   }
 }
 
@@ -364,8 +445,9 @@ std::size_t ShiftOrdinaryLines(char* to, const char* from, std::size_t count, in
   line.append(bytes, count);
 }
 
-// Where appending starts: at the first end mark among the last 128 bytes, else at the end;
-// -1 when the host cannot read them (errno tells why).
+// Where appending starts: at the first end mark among the last 128 bytes when every byte from
+// it to the end is an end mark too (padding after the last line), else at the end, so that no
+// byte but padding is ever written over; -1 when the host cannot read them (errno tells why).
 off_t AppendPosition(int descriptor) {
   struct stat status {};
   if (fstat(descriptor, &status) != 0) return -1;
@@ -374,8 +456,10 @@ off_t AppendPosition(int descriptor) {
   char tail[kEndMarkSearch];
   const ssize_t got = ::pread(descriptor, tail, sizeof tail, from);
   if (got < 0) return -1;
-  const void* mark = std::memchr(tail, kEndMark, static_cast<std::size_t>(got));
-  return mark ? from + (static_cast<const char*>(mark) - tail) : status.st_size;
+  const char* const end = tail + got;
+  const char* const mark = std::find(static_cast<const char*>(tail), end, kEndMark);
+  const bool padding = mark != end && std::all_of(mark, end, [](char c) { return c == kEndMark; });
+  return padding ? from + (mark - tail) : status.st_size;
 }
 
 void CheckFreeNumber(int fileNumber, const Where& where) {
@@ -465,7 +549,7 @@ Placement PlacementFor(const std::string& path, const FileIdentity& wanted, bool
 
 // Opens a file of its own for an output to be named `path` at the close: unnamed where the
 // file system allows it, so that an end at any moment leaves nothing, else hidden beside it.
-int OpenOwnFile(OpenFileRecord& file, const Where& where) {
+int OpenOwnFile(OpenFileRecord& file, struct stat& status, const Where& where) {
   const std::string folder = FolderOf(file.path);
   // An unnamed file is named through /proc at the close: without it, a hidden one is used.
   int descriptor = -1;
@@ -482,6 +566,12 @@ int OpenOwnFile(OpenFileRecord& file, const Where& where) {
   if (file.replacing) {  // the new file keeps the access rights of the one it replaces
     struct stat old {};
     if (::stat(file.path.c_str(), &old) == 0) (void)::fchmod(descriptor, old.st_mode & 07777);
+  }
+  if (fstat(descriptor, &status) != 0 || !TakeLocks(descriptor, ForAppending)) {  // locked as any output
+    const int error = errno;
+    if (file.placement == Placement::hidden) (void)::unlink(file.hiddenPath.c_str());
+    ::close(descriptor);
+    RaiseFileError(S_ISREG(status.st_mode) ? 70 : 57, error, file.path, where);
   }
   return descriptor;
 }
@@ -516,7 +606,7 @@ void FinishOutput(int fileNumber, OpenFileRecord& file, const Where& where) {
   if ((file.placement == Placement::unnamed || file.placement == Placement::hidden) && !NameOwnFile(file)) {
     const int hostError = errno;
     const std::string path = file.path;
-    PutBack(file);
+    PutBackAsOpened(file);
     Release(fileNumber);
     RaiseFileError(hostError == EEXIST ? kOutputExists : WriteErrorFor(hostError), hostError, path, where);
   }
@@ -551,47 +641,28 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
     placement = PlacementFor(mapped.path, wanted, replacing, where);
   }
 
-  // Not blocking in the opening itself: a named pipe with no writer would hold it for ever. A
-  // named pipe to append to is opened for writing only, so that the program is not its own
-  // reader; with no reader the host refuses it (ENXIO, error 68).
-  int flags = (mode == ForReading ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC | O_NONBLOCK;
-  struct stat named {};
-  if (mode == ForAppending && stat(mapped.path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode)) {
-    flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK;
-  }
   auto file = std::make_unique<OpenFileRecord>();
+  try {
+    file->buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  } catch (const std::bad_alloc&) {
+    RaiseRuntimeError(7, where);
+  }
   file->path = mapped.path;
   file->placement = placement;
   file->replacing = replacing;
-  int descriptor = -1;
-  if (placement == Placement::named) {
-    do {
-      descriptor = ::open(mapped.path.c_str(), flags, 0666);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) RaiseFileError(OpenFailure(errno, mode, mapped.path), errno, mapped.path, where);
-  } else {
-    descriptor = OpenOwnFile(*file, where);
-  }
+  struct stat status {};
+  const int descriptor =
+      placement == Placement::named ? OpenHostFile(mapped.path, mode, status, where) : OpenOwnFile(*file, status, where);
   auto fail = [&](int error, int hostError) {
     if (file->placement == Placement::hidden) (void)::unlink(file->hiddenPath.c_str());
     ::close(descriptor);
     RaiseFileError(error, hostError, mapped.path, where);
   };
-  if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) fail(57, errno);
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0) fail(57, errno);
-  if (S_ISDIR(status.st_mode)) fail(75, EISDIR);
-
   file->mode = mode;
   file->descriptor = descriptor;
   file->identity = file_names::IdentityOfOpen(descriptor, mapped.path);
   file->regular = S_ISREG(status.st_mode);
   file->heldBefore = file->regular ? status.st_size : 0;
-  try {
-    file->buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  } catch (const std::bad_alloc&) {
-    fail(7, ENOMEM);
-  }
   if (mode == ForAppending) {
     const off_t position = AppendPosition(descriptor);
     if (position < 0) fail(ReadErrorFor(errno), errno);
@@ -705,12 +776,20 @@ void NoteLineWritten(OpenFileRecord& file) {
 // Whether a line of `length` bytes and its line end fit in what is left of the buffer.
 bool LineFits(const OpenFileRecord& file, std::size_t length) { return file.fill + length + 2 <= kBufferSize; }
 
+// Makes room for a line of `length` bytes and its line end when it does not fit: the whole
+// units in the buffer are written, so that every write ends at the end of a unit.
+void MakeRoom(int fileNumber, OpenFileRecord& file, std::size_t length, const Where& where) {
+  if (!LineFits(file, length)) WriteWholeUnits(fileNumber, file, where);
+}
+
 // The file under the number when it is open for appending and a line of `length` bytes fits
-// its buffer: such a line can be built in place. Else null, and the caller takes the general
-// way (WriteLine), which raises any error.
-OpenFileRecord* BufferWithRoom(int fileNumber, std::size_t length) {
+// its buffer, once room is made: such a line can be built in place. Else null, and the caller
+// takes the general way (WriteLine), which raises any error.
+OpenFileRecord* BufferWithRoom(int fileNumber, std::size_t length, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
-  return file != nullptr && file->mode == ForAppending && LineFits(*file, length) ? file : nullptr;
+  if (file == nullptr || file->mode != ForAppending) return nullptr;
+  MakeRoom(fileNumber, *file, length, where);
+  return LineFits(*file, length) ? file : nullptr;
 }
 
 // A line of `length` bytes is in the buffer from its fill on: its line end goes after it.
@@ -722,10 +801,22 @@ void EndLineInBuffer(OpenFileRecord& file, std::size_t length) {
   NoteLineWritten(file);
 }
 
+// At the closing, forgets a unit that was begun and not ended; what of it was written already
+// (a unit longer than the buffer) is taken back.
+void DropUnfinishedUnit(OpenFileRecord& file) {
+  if (file.unitEnd >= file.bufferStart) {
+    file.fill = static_cast<std::size_t>(file.unitEnd - file.bufferStart);
+  } else {
+    PutBack(file, file.bufferStart);
+    file.fill = 0;
+  }
+}
+
 }  // namespace
 
 void WriteLine(int fileNumber, std::string_view text, const Where& where) {
   OpenFileRecord& file = OutputFile(fileNumber, where);
+  MakeRoom(fileNumber, file, text.size(), where);
   if (LineFits(file, text.size())) {  // the usual case
     CopyCodes(file.buffer.get() + file.fill, text);
     EndLineInBuffer(file, text.size());
@@ -737,7 +828,9 @@ void WriteLine(int fileNumber, std::string_view text, const Where& where) {
 }
 
 void WriteNumberLine(int fileNumber, number x, const Where& where) {
-  if (BufferWithRoom(fileNumber, kLongestNumberText) == nullptr) return WriteLine(fileNumber, HeldNumberText(x), where);
+  if (BufferWithRoom(fileNumber, kLongestNumberText, where) == nullptr) {
+    return WriteLine(fileNumber, HeldNumberText(x), where);
+  }
   OpenFileRecord& output = OutputFile(fileNumber, where);
   char* const start = output.buffer.get() + output.fill;
   EndLineInBuffer(output, static_cast<std::size_t>(WriteNumberText(x, start) - start));
@@ -746,7 +839,7 @@ void WriteNumberLine(int fileNumber, number x, const Where& where) {
 void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Where& where) {
   // The usual line is shifted straight into the buffer, behind its fill, so that nothing of it
   // is written when a code fails; any other goes through a text.
-  OpenFileRecord* const file = BufferWithRoom(fileNumber, line.size());
+  OpenFileRecord* const file = BufferWithRoom(fileNumber, line.size(), where);
   if (file == nullptr) {
     Text shifted;
     AppendShifted(shifted, line, shift, where);
@@ -790,7 +883,8 @@ void CloseFile(int fileNumber, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr) return;
   if (file->mode == ForAppending) {
-    Flush(fileNumber, *file, where);
+    if (file->midUnit) DropUnfinishedUnit(*file);  // the program's end between the lines of a unit
+    WriteOut(fileNumber, *file, file->fill, where);
     FinishOutput(fileNumber, *file, where);
   }
   const std::string path = file->path;
