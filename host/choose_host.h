@@ -9,7 +9,7 @@
 namespace host {
 
 // The host for this run: the one the options name, else by what standard input and the desktop
-// offer.
+// offer. Nothing, after a line on standard error, when the window is named and cannot be opened.
 std::unique_ptr<Host> ChooseHost(const base::RunOptions& options);
 
 }  // namespace host
