@@ -12,6 +12,7 @@
 #include "app/front_end.h"
 #include "app/quoting.h"
 #include "base/codepage437.h"
+#include "base/limits.h"
 #include "coding/file_checks.h"
 #include "coding/operations.h"
 #include "services/file_names.h"
@@ -23,14 +24,13 @@
 namespace app {
 namespace {
 
-using namespace std::chrono_literals;
 using services::Text;
 
-constexpr auto kQuietTime = 500ms;     // a file done sooner shows no progress line
-constexpr auto kRedrawPeriod = 100ms;  // at most ten redraws a second
-constexpr int kBarWidth = 20;
-constexpr std::size_t kLongestName = 32;  // the line stays within 80 columns
-constexpr std::size_t kLookedAt = 64 * 1024;  // the bytes a file's first look takes
+constexpr std::chrono::milliseconds kQuietTime{limits::kBatchQuietMilliseconds};
+constexpr std::chrono::milliseconds kRedrawPeriod{limits::kBatchRedrawMilliseconds};
+constexpr int kBarWidth = limits::kBatchBarWidth;
+constexpr std::size_t kLongestName = limits::kBatchLongestName;
+constexpr std::size_t kLookedAt = limits::kBatchFirstLook;
 constexpr std::string_view kStandardStream = "-";
 constexpr std::string_view kStandardInputName = "standard input";
 constexpr int kExtensionLength = 4;

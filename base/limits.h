@@ -51,6 +51,15 @@ inline constexpr int kTranscriptBufferSize = 64 * 1024;
 // Codes of a long print converted to UTF-8 at a time.
 inline constexpr int kTranscriptPieceCodes = 4096;
 
+// The batch commands' progress line on a terminal: none for a file done within the quiet time,
+// at most one redraw a period, a bar of so many columns and names cut to so many characters
+// (the line stays within 80 columns); and the bytes of a file looked at before it is worked on.
+inline constexpr int kBatchQuietMilliseconds = 500;
+inline constexpr int kBatchRedrawMilliseconds = 100;
+inline constexpr int kBatchBarWidth = 20;
+inline constexpr int kBatchLongestName = 32;
+inline constexpr int kBatchFirstLook = 64 * 1024;
+
 // The page (the web host): events it holds for the program between two looks (more are
 // dropped, as a full keyboard buffer drops keys); the transcript it is handed, once a frame
 // and at every wait, beyond twice this many bytes losing its oldest lines; and how many
