@@ -9,6 +9,7 @@
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/front_end.h"
+#include "app/recover_command.h"
 #include "host/batch/batch_host.h"
 #include "host/host.h"
 #include "services/platform.h"
@@ -28,6 +29,11 @@ int RunBatchCommand(const app::CommandLine& commandLine) {
   app::BatchProgress progress(isatty(STDERR_FILENO) == 1 ? stderr : nullptr);
   const auto platform = host::MakeBatchHost([&progress] { progress.update(); });
   services::AttachPlatform(*platform);
+  if (commandLine.command == app::Command::inspect || commandLine.recovery.any()) {
+    return services::RunProgram([&] {
+      app::RunRecovery(commandLine.command, commandLine.recovery, commandLine.files, stdout, stderr);
+    });
+  }
   return services::RunProgram(
       [&] { app::RunBatch(commandLine.command, commandLine.files, stdout, stderr, &progress); });
 }
@@ -46,6 +52,7 @@ int main(int argc, char* argv[]) {
     case app::Command::code:
     case app::Command::codeV10:
     case app::Command::decode:
+    case app::Command::inspect:
       break;
   }
   return RunBatchCommand(commandLine);

@@ -17,5 +17,7 @@ FileResult CodeV11File(const Text& enteredName);
 FileResult DecodeV11File(const Text& enteredName);
 FileResult CodeV10File(const Text& enteredName);
 FileResult DecodeV10File(const Text& enteredName);
+// The v1.0 decoder under another coder's offset (26-129), by the same rules.
+FileResult DecodeV10FileWithOffset(const Text& enteredName, int offset);
 
 }  // namespace coding
