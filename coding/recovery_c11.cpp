@@ -244,7 +244,7 @@ class C11Reader {
       edge.textBytes = static_cast<std::int32_t>(stop - start);
       const Score text = LineScore(bytesAt(start), static_cast<std::size_t>(stop - start), d, false);
       if (text != kNoScore) {
-        edge.score = text + kDifferenceScore;
+        edge.score = text + kDifferenceScore + kCutAtEndScore;
         add(edge);
       }
       std::int64_t run = end();

@@ -31,6 +31,7 @@ inline constexpr Score kOddNameCharacterScore = Nats(-2);  // each, not a letter
 inline constexpr Score kWrittenOverEndMarkScore = Nats(-8);  // less ln(pairs read so far)
 inline constexpr Score kPaddingScore = Nats(-1);           // a run of end marks
 inline constexpr Score kCutLineScore = Nats(-1);           // a count or extension line cut by the end
+inline constexpr Score kCutAtEndScore = Nats(-8);          // a coded line cut by the end (its rest unscored)
 inline constexpr int kLongestLine = 32767;
 inline constexpr int kLargestDifference = 126;
 inline constexpr int kLargestCutDifference = 25;  // a coded 26 needs a text code of 1-25
@@ -52,6 +53,7 @@ inline constexpr double kUnlikeTextPerCharacter = -4.5;    // nats: a line ranke
 inline constexpr double kStrayLinePerCharacter = -7;       // nats: a line that reads as stray bytes
 inline constexpr int kShortLine = 8;                       // short and odd after unreadable bytes
 inline constexpr Score kOffsetChangeCost = Nats(30);
+inline constexpr Score kOtherOffsetPerCharacter = Nats(1);  // a line alone under another offset
 inline constexpr std::size_t kLongestCodLine = 64 * 1024;  // longer lines are taken in pieces
 
 }  // namespace coding::recovery
