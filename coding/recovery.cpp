@@ -25,15 +25,17 @@ bool StartsLikeC11(std::string_view bytes) {
   return bytes[next] == ' ' && next + 1 < bytes.size() && bytes[next + 1] >= '0' && bytes[next + 1] <= '9';
 }
 
-// Lines of codes of 27 or more: what a v1.0 coder writes, whatever its offset.
+// Lines of codes of 27 or more: what a v1.0 coder writes, whatever its offset. Blanks are
+// few (a blank would be a control code of the text), where plain text has many.
 bool LooksLikeCod(std::string_view bytes) {
-  std::size_t coded = 0, other = 0;
+  std::size_t coded = 0, other = 0, blanks = 0;
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
     if (b == '\r' || b == '\n' || b == 26) continue;
     (b >= 27 ? coded : other) += 1;
+    blanks += b == ' ';
   }
-  return coded > 0 && other * 100 <= coded;
+  return coded > 0 && other * 100 <= coded && blanks * 20 < coded;
 }
 
 }  // namespace
@@ -69,10 +71,13 @@ std::string_view SniffLineEnds(std::string_view firstBytes) {
       ++lf;
     }
   }
-  const int kinds = (crlf > 0) + (lf > 0) + (cr > 0);
-  if (kinds == 0) return "none";
-  if (kinds > 1) return "mixed";
-  return crlf > 0 ? "crlf" : lf > 0 ? "lf" : "cr";
+  // Coded lines may hold a few CR or LF bytes of their own: the kind of nine line ends in ten.
+  const std::size_t all = crlf + lf + cr;
+  if (all == 0) return "none";
+  if (crlf * 10 >= all * 9) return "crlf";
+  if (lf * 10 >= all * 9) return "lf";
+  if (cr * 10 >= all * 9) return "cr";
+  return "mixed";
 }
 
 void Recover(Format format, Source& source, Sink& sink, const Options& options) {

@@ -67,7 +67,7 @@ class Source {
 // codes that a .cod file holds, or neither.
 Format SniffFormat(std::string_view firstBytes);
 inline constexpr std::size_t kSniffLength = 4096;
-// "crlf", "lf", "cr", "mixed" or "none": the line ends of the first bytes.
+// "crlf", "lf", "cr", "mixed" or "none": the line ends of the first bytes (nine in ten).
 std::string_view SniffLineEnds(std::string_view firstBytes);
 
 struct Options {
