@@ -63,15 +63,17 @@ std::string AppendedOver(std::string file, std::string_view coding) {
 
 namespace {
 
-bool IsLineEnd(std::string_view file, std::size_t at, std::size_t& length) {
+// A line end of the format: CR LF or LF; a .cod line also ends at a CR alone or an end mark.
+bool IsLineEnd(std::string_view file, std::size_t at, std::size_t& length, bool cod = false) {
   if (file.substr(at, 2) == "\r\n") length = 2;
   else if (at < file.size() && file[at] == '\n') length = 1;
+  else if (cod && at < file.size() && (file[at] == '\r' || file[at] == '\x1a')) length = 1;
   else return false;
   return true;
 }
 
 // The coded bytes of `text` raised by `d` at file[at...], a coded CR LF perhaps an LF alone.
-bool CodedAt(std::string_view file, std::size_t at, std::string_view text, int d, bool whole) {
+bool CodedAt(std::string_view file, std::size_t at, std::string_view text, int d, bool whole, bool cod) {
   std::size_t f = at;
   for (std::size_t t = 0; t < text.size(); ++t) {
     const int coded = static_cast<std::uint8_t>(text[t]) + d;
@@ -87,7 +89,7 @@ bool CodedAt(std::string_view file, std::size_t at, std::string_view text, int d
     return false;
   }
   std::size_t length = 0;
-  return !whole || f == file.size() || IsLineEnd(file, f, length);
+  return !whole || f == file.size() || IsLineEnd(file, f, length, cod);
 }
 
 }  // namespace
@@ -98,7 +100,7 @@ bool SupportedBy(std::string_view file, const recovery::RecoveredLine& line, rec
   const bool whole = line.state != recovery::LineState::partial;
   if (format == recovery::Format::cod) {
     for (int offset = recovery::kLowestOffset; offset <= recovery::kHighestOffset; ++offset) {
-      if (CodedAt(file, at, line.text, offset, whole)) return true;
+      if (CodedAt(file, at, line.text, offset, whole, true)) return true;
     }
     return false;
   }
@@ -114,7 +116,7 @@ bool SupportedBy(std::string_view file, const recovery::RecoveredLine& line, rec
   if (characters == 0) return count == 0 && line.text.empty();
   if (count % characters != 0) return false;
   const long d = count / characters;
-  return d >= 1 && d <= 126 && CodedAt(file, start, line.text, static_cast<int>(d), whole);
+  return d >= 1 && d <= 126 && CodedAt(file, start, line.text, static_cast<int>(d), whole, false);
 }
 
 std::vector<std::string> TextLines(std::mt19937& random, std::size_t count) {
