@@ -45,6 +45,22 @@ struct Edge {
 
 bool IsLineEdgeByte(std::uint8_t b) { return b == kCr || b == kLf; }
 
+// Whether d divides n, by one multiplication: n * ceil(2^64 / d) wraps below ceil(2^64 / d)
+// exactly when it does (for n below 2^32). The counts of every pair are tried against all
+// 126 differences, so this is the recovery's most frequent test.
+struct DivisibilityTable {
+  std::array<std::uint64_t, kLargestDifference + 1> factor{};
+  DivisibilityTable() {
+    for (int d = 1; d <= kLargestDifference; ++d) factor[static_cast<std::size_t>(d)] = UINT64_MAX / static_cast<std::uint64_t>(d) + 1;
+  }
+};
+const DivisibilityTable kDivisibility;
+
+bool Divides(int d, std::uint32_t n) {
+  const std::uint64_t factor = kDivisibility.factor[static_cast<std::size_t>(d)];
+  return n * factor <= factor - 1;
+}
+
 // A character that a file name's last four characters may hold.
 bool IsNameCharacter(std::uint8_t c) {
   return c > 32 && c != 127 && std::strchr("\"*+,/:;<=>?[\\]|", c) == nullptr;
@@ -103,6 +119,7 @@ class C11Reader {
   bool beyondEnd(std::int64_t pos) const { return sourceDone_ && pos > end(); }
 
   void fill(std::int64_t upTo) {
+    if (sourceDone_ || end() >= upTo) return;
     while (!sourceDone_ && end() < upTo) {
       char chunk[64 * 1024];
       const std::size_t got = source_.read(chunk, sizeof chunk);
@@ -206,7 +223,7 @@ class C11Reader {
     const int lowest = static_cast<int>(std::max<std::int64_t>(1, (count + kLongestLine - 1) / kLongestLine));
     const int highest = static_cast<int>(std::min<std::int64_t>(kLargestDifference, count));
     for (int d = lowest; d <= highest; ++d) {
-      if (count % d != 0) continue;
+      if (!Divides(d, static_cast<std::uint32_t>(count))) continue;
       const auto length = static_cast<std::int32_t>(count / d);
       proposeWholeLine(p, start, d, length);
       if (beyondEnd(start + length)) proposeCutAtEnd(p, start, d, length);
@@ -289,7 +306,10 @@ class C11Reader {
     const std::int64_t from = std::max(start, start + length + 2 - kEndMarkSearch);
     const std::int64_t to = std::min(start + length, end());
     for (std::int64_t c = from; c < to; ++c) {
-      if (at(c) != '.' || c + 6 >= end()) continue;
+      const void* dot = std::memchr(bytesAt(c), '.', static_cast<std::size_t>(to - c));
+      if (dot == nullptr) return;
+      c = static_cast<const std::uint8_t*>(dot) - bytes_.data() + base_;
+      if (c + 6 >= end()) continue;
       bool name = true;
       for (int i = 1; i < 4; ++i) name = name && IsNameCharacter(at(c + i));
       const int lineEnd = name ? lineEndAt(c + 4) : 0;

@@ -147,17 +147,17 @@ void ReportingSink::line(const RecoveredLine& line) {
   ++coding.lines;
   if (afterUnreadable_) ++coding.linesAfterUnreadable;
   afterUnreadable_ = false;
-  ListedLine listed{coding.lines, line.byte, line.text, line.length, line.alternatives};
+  auto listed = [&] { return ListedLine{coding.lines, line.byte, line.text, line.length, line.alternatives}; };
   switch (line.state) {
     case LineState::certain:
       ++coding.certain;
       break;
     case LineState::uncertain:
-      if (coding.uncertain.size() < kMostListed) coding.uncertain.push_back(std::move(listed));
+      if (coding.uncertain.size() < kMostListed) coding.uncertain.push_back(listed());
       ++coding.uncertainCount;
       break;
     case LineState::partial:
-      if (coding.partial.size() < kMostListed) coding.partial.push_back(std::move(listed));
+      if (coding.partial.size() < kMostListed) coding.partial.push_back(listed());
       ++coding.partialCount;
       break;
   }
