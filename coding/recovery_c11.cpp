@@ -282,6 +282,8 @@ class C11Reader {
         if (at(i) == kLf) feeds.push_back(static_cast<std::int32_t>(i - start));
       }
       if (static_cast<int>(feeds.size()) < lost) continue;
+      // Every raw byte must lower to a code before the CRs are put back.
+      if (!std::all_of(bytesAt(start), bytesAt(stop), [d](std::uint8_t b) { return b > d; })) continue;
       // Every choice of `lost` of the LFs, as a bit mask.
       for (unsigned mask = 0; mask < (1u << feeds.size()); ++mask) {
         if (std::popcount(mask) != lost) continue;
