@@ -24,13 +24,23 @@ namespace {
 namespace recovery = coding::recovery;
 using services::Text;
 
-// The raw bytes of file 1.
+// The file numbers a recovery reads and writes: the operations' own on the command line; on
+// the page, where the menu may hold those, two others.
+struct FileNumbers {
+  int input = coding::kInputFile;
+  int output = coding::kOutputFile;
+};
+constexpr FileNumbers kPageFiles{3, 4};
+
+// The raw bytes of the input.
 class InputBytes : public recovery::Source {
  public:
-  std::size_t read(char* buffer, std::size_t size) override {
-    return services::ReadBytes(coding::kInputFile, buffer, size);
-  }
-  void rewind() override { services::RewindFile(coding::kInputFile); }
+  explicit InputBytes(int file = coding::kInputFile) : file_(file) {}
+  std::size_t read(char* buffer, std::size_t size) override { return services::ReadBytes(file_, buffer, size); }
+  void rewind() override { services::RewindFile(file_); }
+
+ private:
+  int file_;
 };
 
 // An extension line that may name an output beside the input: a dot first, and nothing that
@@ -44,8 +54,8 @@ bool NamesAnOutput(const std::string& extension) {
 // `writing` false it only names them.
 class OutputWriter : public recovery::Sink {
  public:
-  OutputWriter(const Text& enteredName, recovery::FileReport& report, bool writing, bool omitUncertain)
-      : enteredName_(enteredName), report_(report), writing_(writing), omitUncertain_(omitUncertain) {}
+  OutputWriter(const Text& enteredName, recovery::FileReport& report, bool writing, bool omitUncertain, int file)
+      : enteredName_(enteredName), report_(report), writing_(writing), omitUncertain_(omitUncertain), file_(file) {}
 
   void startCoding(const recovery::CodingStart& coding) override {
     const std::string extension = coding.extension && NamesAnOutput(*coding.extension) ? *coding.extension : ".txt";
@@ -53,20 +63,20 @@ class OutputWriter : public recovery::Sink {
     report_.codings.back().output = services::Utf8OfCodes(name);
     if (!writing_ || name == current_) return;
     close();
-    services::OpenFile(name, coding::kOutputFile, services::ForAppending);
+    services::OpenFile(name, file_, services::ForAppending);
     current_ = name;
     written_.push_back(report_.codings.back().output);
   }
   void line(const recovery::RecoveredLine& line) override {
     if (!writing_ || (omitUncertain_ && line.state == recovery::LineState::uncertain)) return;
-    services::WriteLine(coding::kOutputFile, line.text);
+    services::WriteLine(file_, line.text);
   }
   void unreadable(std::int64_t, std::int64_t) override {}
   void padding(std::int64_t, std::int64_t) override {}
 
   void close() {
     if (current_.empty()) return;
-    services::CloseFile(coding::kOutputFile);
+    services::CloseFile(file_);
     current_.clear();
   }
   const std::vector<std::string>& written() const { return written_; }
@@ -76,6 +86,7 @@ class OutputWriter : public recovery::Sink {
   recovery::FileReport& report_;
   bool writing_;
   bool omitUncertain_;
+  int file_;
   Text current_;
   std::vector<std::string> written_;
 };
@@ -155,27 +166,34 @@ FileOutcome DecodeUnderOffset(const RecoveryOptions& options, const std::string&
   return outcome;
 }
 
-FileOutcome RecoverFile(Command command, const RecoveryOptions& options, const std::string& name,
-                        const Text& enteredName) {
-  const bool inspecting = command == Command::inspect;
-  services::OpenFile(enteredName, coding::kInputFile, services::ForReading);
-  InputBytes source;
+// The recovery of one file, its outputs written unless inspecting, and its report.
+recovery::FileReport RecoverInto(const std::string& name, const Text& enteredName, bool writing, bool omitUncertain,
+                                 std::optional<int> offset, FileNumbers files, std::vector<std::string>& written) {
+  services::OpenFile(enteredName, files.input, services::ForReading);
+  InputBytes source(files.input);
   const std::string firstBytes = FirstBytes(source);
   recovery::FileReport report;
   report.file = name;
   report.format = recovery::SniffFormat(firstBytes);
   report.lineEnds = std::string(recovery::SniffLineEnds(firstBytes));
-  OutputWriter writer(enteredName, report, !inspecting, options.omitUncertain);
+  OutputWriter writer(enteredName, report, writing, omitUncertain, files.output);
   recovery::ReportingSink sink(report, &writer);
   recovery::Options recoveryOptions;
-  recoveryOptions.offset = options.offset;
+  recoveryOptions.offset = offset;
   recovery::Recover(report.format, source, sink, recoveryOptions);
   writer.close();
-  services::CloseFile(coding::kInputFile);
+  services::CloseFile(files.input);
+  written = writer.written();
+  return report;
+}
 
+FileOutcome RecoverFile(Command command, const RecoveryOptions& options, const std::string& name,
+                        const Text& enteredName) {
+  const bool inspecting = command == Command::inspect;
   FileOutcome outcome;
+  const recovery::FileReport report =
+      RecoverInto(name, enteredName, !inspecting, options.omitUncertain, options.offset, {}, outcome.written);
   outcome.status = report.exitStatus();
-  outcome.written = writer.written();
   outcome.message = recovery::SummaryLine(report);
   if (inspecting) outcome.report = options.json ? recovery::JsonReport(report) : recovery::TextReport(report);
   else if (options.report) outcome.report = recovery::JsonReport(report);
@@ -183,6 +201,39 @@ FileOutcome RecoverFile(Command command, const RecoveryOptions& options, const s
 }
 
 }  // namespace
+
+std::string RecoverForPage(const std::string& name) {
+  std::string answer;
+  std::vector<std::string> written;
+  const std::optional<Text> enteredName = NameAsCodes(name);
+  std::string json;
+  std::string summary;
+  int status = 1;
+  if (enteredName && enteredName->size() >= 4) {
+    const int error = services::RunUntilRuntimeError([&] {
+      const recovery::FileReport report = RecoverInto(name, *enteredName, true, false, std::nullopt, kPageFiles, written);
+      json = recovery::JsonReport(report);
+      summary = recovery::SummaryLine(report);
+      status = report.exitStatus();
+    });
+    services::RunUntilRuntimeError([] {  // after an error, what it left open
+      services::CloseFile(kPageFiles.input);
+      services::CloseFile(kPageFiles.output);
+    });
+    if (error != 0) {
+      status = error;
+      summary = name + ": " + services::ErrorMessage(error) + " (error " + std::to_string(error) + ")";
+    }
+  } else {
+    summary = name + ": the name cannot be taken as a typed name";
+  }
+  if (json.empty()) json = "null\n";
+  json.pop_back();  // its line end
+  std::string outputs;
+  for (const std::string& output : written) outputs += (outputs.empty() ? "" : ",") + recovery::JsonText(output);
+  return "{\"status\":" + std::to_string(status) + ",\"summary\":" + recovery::JsonText(summary) +
+         ",\"outputs\":[" + outputs + "],\"report\":" + json + "}";
+}
 
 void RunRecovery(Command command, const RecoveryOptions& options, const std::vector<std::string>& files,
                  std::FILE* output, std::FILE* errors) {

@@ -18,4 +18,8 @@ namespace app {
 [[noreturn]] void RunRecovery(Command command, const RecoveryOptions& options, const std::vector<std::string>& files,
                               std::FILE* output, std::FILE* errors);
 
+// The page's "Recover text": the same recovery of a file in the page's folder, its outputs
+// written beside it; answers {"status", "summary", "outputs", "report"} as JSON.
+std::string RecoverForPage(const std::string& name);
+
 }  // namespace app

@@ -105,6 +105,12 @@ std::string Where(const std::vector<const ListedLine*>& lines, std::int64_t coun
 
 }  // namespace
 
+std::string JsonText(std::string_view utf8) {
+  std::string out;
+  JsonUtf8String(out, utf8);
+  return out;
+}
+
 std::int64_t FileReport::lines() const {
   std::int64_t n = 0;
   for (const CodingReport& c : codings) n += c.lines;

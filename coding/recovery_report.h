@@ -79,6 +79,9 @@ std::string SummaryLine(const FileReport& report);
 // The report as one JSON object; texts in UTF-8 through the code page table.
 std::string JsonReport(const FileReport& report);
 
+// A UTF-8 text as a JSON string.
+std::string JsonText(std::string_view utf8);
+
 // The report as plain text, for inspect without --json.
 std::string TextReport(const FileReport& report);
 

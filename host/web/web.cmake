@@ -63,7 +63,7 @@ target_compile_options(zovavere-coder PRIVATE -include ${CMAKE_SOURCE_DIR}/host/
 target_compile_options(zovavere-coder PRIVATE -fexceptions -flto -msimd128 -msse2)
 
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
-set(PAGE_FILES index.html page.js page.css)
+set(PAGE_FILES index.html page.js recover.js page.css)
 target_link_options(zovavere-coder PRIVATE
   -fexceptions
   -flto
@@ -76,7 +76,7 @@ target_link_options(zovavere-coder PRIVATE
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','addRunDependency','removeRunDependency']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']"
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']")
 set_target_properties(zovavere-coder PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR})
 
