@@ -3,6 +3,7 @@
 #include "services/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +128,64 @@ int OpenFailure(int hostError, FileMode mode, const std::string& path) {
   return OpenErrorFor(hostError, mode);
 }
 
+int OpenRetrying(const std::string& path, int flags) {
+  int descriptor = -1;
+  do {
+    descriptor = ::open(path.c_str(), flags, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+// Takes, without waiting, the locks that other programs on this host take, of both kinds: a
+// shared one for an input (so that a file may be read under two numbers at once), an
+// exclusive one for an output. False when another holder's lock stands in the way; a host or
+// a file system without such locks goes on without them.
+bool TakeLocks(int descriptor, FileMode mode) {
+#if defined(__EMSCRIPTEN__)
+  (void)descriptor;
+  (void)mode;
+  return true;
+#else
+  auto heldElsewhere = [](int result) {
+    return result != 0 && errno != ENOLCK && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP;
+  };
+  int result = 0;
+  do {
+    result = ::flock(descriptor, (mode == ForReading ? LOCK_SH : LOCK_EX) | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (heldElsewhere(result)) return false;
+  struct flock whole {};  // from the first byte to beyond the last; l_pid stays 0
+  whole.l_type = mode == ForReading ? F_RDLCK : F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  do {
+    result = ::fcntl(descriptor, F_OFD_SETLK, &whole);
+  } while (result != 0 && errno == EINTR);
+  return !heldElsewhere(result);
+#endif
+}
+
+// The host file for the mode, opened and locked (error 70 when another program holds it). Not
+// blocking in the opening itself: a named pipe with no writer would hold it for ever. A named
+// pipe to append to is opened for writing only, so that the program is not its own reader;
+// with no reader the host refuses it (ENXIO, error 68). An output this opening created and
+// another program locked at once is left to that program: it may be writing it.
+int OpenHostFile(const std::string& path, FileMode mode, struct stat& status, const Where& where) {
+  struct stat named {};
+  const bool pipe = mode == ForAppending && stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+  const int flags = (mode == ForReading ? O_RDONLY : (pipe ? O_WRONLY : O_RDWR | O_CREAT)) | O_CLOEXEC | O_NONBLOCK;
+  const int descriptor = OpenRetrying(path, flags);
+  if (descriptor < 0) RaiseRuntimeError(OpenFailure(errno, mode, path), where);
+  auto fail = [&](int error) {
+    ::close(descriptor);
+    RaiseRuntimeError(error, where);
+  };
+  if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) fail(57);
+  if (fstat(descriptor, &status) != 0) fail(57);
+  if (S_ISDIR(status.st_mode)) fail(75);
+  if (S_ISREG(status.st_mode) && !TakeLocks(descriptor, mode)) fail(70);
+  return descriptor;
+}
+
 // Releases the number; the host's answer to the closing, or 0.
 int Release(int fileNumber) {
   std::unique_ptr<OpenFileRecord> file = std::move(openFiles[static_cast<std::size_t>(fileNumber)]);
@@ -134,56 +193,78 @@ int Release(int fileNumber) {
   return 0;
 }
 
-// After a write that failed or was given up: the file is cut back to the end of the last whole
-// unit that reached it (`reached` is the end of the bytes written), never below its length at
-// the opening. A pipe or a device keeps what it was given.
-void CutBackToWholeUnits(const OpenFileRecord& file, off_t reached) {
+// After a write that failed or was given up (`reached` is the end of the bytes written): the
+// file is put back as it was at the opening but for the whole units that reached it before,
+// never cut below its length at the opening. Appending may have begun over end-mark padding
+// below that length: what it wrote there is made padding again. A pipe or a device keeps what
+// it was given.
+void PutBack(const OpenFileRecord& file, off_t reached) {
   if (!file.regular) return;
   const off_t lastWhole = file.unitEnd <= reached ? file.unitEnd : file.unitEndWritten;
   const off_t length = std::max(lastWhole, file.heldBefore);
   struct stat status {};
   if (fstat(file.descriptor, &status) == 0 && status.st_size > length) (void)::ftruncate(file.descriptor, length);
+  char padding[kEndMarkSearch];  // appending begins at most this far before the length
+  std::memset(padding, kEndMark, sizeof padding);
+  const off_t paddingEnd = std::min(reached, file.heldBefore);
+  for (off_t at = lastWhole; at < paddingEnd;) {
+    const ssize_t written = ::pwrite(file.descriptor, padding, static_cast<std::size_t>(paddingEnd - at), at);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    at += written;
+  }
 }
 
 // Hears the host in the middle of writing a buffer. When it ends the program, the bytes not
-// yet written are dropped and the file is cut back and closed first: the end sequence must not
+// yet written are dropped and the file is put back and closed first: the end sequence must not
 // wait again for a reader that does not read.
 void HearHostWhileWriting(int fileNumber, const OpenFileRecord& file, std::size_t done) {
   try {
     keyboard::PumpEvents();
   } catch (const ProgramEnd&) {
-    CutBackToWholeUnits(file, file.bufferStart + static_cast<off_t>(done));
+    PutBack(file, file.bufferStart + static_cast<off_t>(done));
     Release(fileNumber);
     throw;
   }
 }
 
-// Writes the waiting bytes; on a failure the file is cut back to whole units and closed, and
-// the error raised. A signal that ends a blocked write ends the program.
-void Flush(int fileNumber, OpenFileRecord& file, const Where& where) {
+// Writes the first `count` waiting bytes, which end at the end of a unit (but for a unit longer
+// than the buffer), and keeps the rest at the start of the buffer. On a failure the file is put
+// back and closed, and the error raised. A signal that ends a blocked write ends the program.
+void WriteOut(int fileNumber, OpenFileRecord& file, std::size_t count, const Where& where) {
   std::size_t done = 0;
-  while (done < file.fill) {
+  while (done < count) {
     if (!file.regular) HearHostWhileWriting(fileNumber, file, done);  // before a write that may wait
-    const ssize_t written = ::write(file.descriptor, file.buffer.get() + done, file.fill - done);
+    const ssize_t written = ::write(file.descriptor, file.buffer.get() + done, count - done);
     if (written < 0 && errno == EINTR) {
       HearHostWhileWriting(fileNumber, file, done);
       continue;
     }
     if (written <= 0) {
       const int error = WriteErrorFor(written == 0 ? ENOSPC : errno);
-      CutBackToWholeUnits(file, file.bufferStart + static_cast<off_t>(done));
+      PutBack(file, file.bufferStart + static_cast<off_t>(done));
       Release(fileNumber);
       RaiseRuntimeError(error, where);
     }
     done += static_cast<std::size_t>(written);
-    if (done < file.fill) HearHostWhileWriting(fileNumber, file, done);  // cut short, perhaps by a signal
+    if (done < count) HearHostWhileWriting(fileNumber, file, done);  // cut short, perhaps by a signal
   }
-  file.bufferStart += static_cast<off_t>(file.fill);
-  file.fill = 0;
-  file.unitEndWritten = file.unitEnd;
+  if (count == 0) return;
+  std::memmove(file.buffer.get(), file.buffer.get() + count, file.fill - count);
+  file.bufferStart += static_cast<off_t>(count);
+  file.fill -= count;
+  if (file.unitEnd <= file.bufferStart) file.unitEndWritten = file.unitEnd;
   file.flushedSinceLook = true;
 }
 
+// Writes the whole units waiting in the buffer; the start of an unfinished one stays.
+void WriteWholeUnits(int fileNumber, OpenFileRecord& file, const Where& where) {
+  if (file.unitEnd > file.bufferStart) {
+    WriteOut(fileNumber, file, static_cast<std::size_t>(file.unitEnd - file.bufferStart), where);
+  }
+}
+
+// A unit longer than the buffer, written as it comes: a full buffer goes out whole.
 void Put(int fileNumber, OpenFileRecord& file, const char* bytes, std::size_t count, const Where& where) {
   while (count > 0) {
     const std::size_t piece = std::min(count, kBufferSize - file.fill);
@@ -191,7 +272,7 @@ void Put(int fileNumber, OpenFileRecord& file, const char* bytes, std::size_t co
     file.fill += piece;
     bytes += piece;
     count -= piece;
-    if (file.fill == kBufferSize) Flush(fileNumber, file, where);
+    if (file.fill == kBufferSize) WriteOut(fileNumber, file, file.fill, where);
   }
 }
 
@@ -313,8 +394,9 @@ std::size_t ShiftOrdinaryLines(char* to, const char* from, std::size_t count, in
   line.append(bytes, count);
 }
 
-// Where appending starts: at the first end mark among the last 128 bytes, else at the end;
-// -1 when the host cannot read them (errno tells why).
+// Where appending starts: at the first end mark among the last 128 bytes when every byte from
+// it to the end is an end mark too (padding after the last line), else at the end, so that no
+// byte but padding is ever written over; -1 when the host cannot read them (errno tells why).
 off_t AppendPosition(int descriptor) {
   struct stat status {};
   if (fstat(descriptor, &status) != 0) return -1;
@@ -323,8 +405,10 @@ off_t AppendPosition(int descriptor) {
   char tail[kEndMarkSearch];
   const ssize_t got = ::pread(descriptor, tail, sizeof tail, from);
   if (got < 0) return -1;
-  const void* mark = std::memchr(tail, kEndMark, static_cast<std::size_t>(got));
-  return mark ? from + (static_cast<const char*>(mark) - tail) : status.st_size;
+  const char* const end = tail + got;
+  const char* const mark = std::find(static_cast<const char*>(tail), end, kEndMark);
+  const bool padding = mark != end && std::all_of(mark, end, [](char c) { return c == kEndMark; });
+  return padding ? from + (mark - tail) : status.st_size;
 }
 
 }  // namespace
@@ -346,39 +430,23 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
     }
   }
 
-  // Not blocking in the opening itself: a named pipe with no writer would hold it for ever. A
-  // named pipe to append to is opened for writing only, so that the program is not its own
-  // reader; with no reader the host refuses it (ENXIO, error 68).
-  int flags = (mode == ForReading ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC | O_NONBLOCK;
-  struct stat named {};
-  if (mode == ForAppending && stat(mapped.path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode)) {
-    flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK;
+  auto file = std::make_unique<OpenFileRecord>();
+  try {
+    file->buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  } catch (const std::bad_alloc&) {
+    RaiseRuntimeError(7, where);
   }
-  int descriptor = -1;
-  do {
-    descriptor = ::open(mapped.path.c_str(), flags, 0666);
-  } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) RaiseRuntimeError(OpenFailure(errno, mode, mapped.path), where);
+  struct stat status {};
+  const int descriptor = OpenHostFile(mapped.path, mode, status, where);
   auto fail = [&](int error) {
     ::close(descriptor);
     RaiseRuntimeError(error, where);
   };
-  if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) fail(57);
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0) fail(57);
-  if (S_ISDIR(status.st_mode)) fail(75);
-
-  auto file = std::make_unique<OpenFileRecord>();
   file->mode = mode;
   file->descriptor = descriptor;
   file->identity = file_names::IdentityOfOpen(descriptor, mapped.path);
   file->regular = S_ISREG(status.st_mode);
   file->heldBefore = file->regular ? status.st_size : 0;
-  try {
-    file->buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  } catch (const std::bad_alloc&) {
-    fail(7);
-  }
   if (mode == ForAppending) {
     const off_t position = AppendPosition(descriptor);
     if (position < 0) fail(ReadErrorFor(errno));
@@ -485,12 +553,20 @@ void NoteLineWritten(OpenFileRecord& file) {
 // Whether a line of `length` bytes and its line end fit in what is left of the buffer.
 bool LineFits(const OpenFileRecord& file, std::size_t length) { return file.fill + length + 2 <= kBufferSize; }
 
+// Makes room for a line of `length` bytes and its line end when it does not fit: the whole
+// units in the buffer are written, so that every write ends at the end of a unit.
+void MakeRoom(int fileNumber, OpenFileRecord& file, std::size_t length, const Where& where) {
+  if (!LineFits(file, length)) WriteWholeUnits(fileNumber, file, where);
+}
+
 // The file under the number when it is open for appending and a line of `length` bytes fits
-// its buffer: such a line can be built in place. Else null, and the caller takes the general
-// way (WriteLine), which raises any error.
-OpenFileRecord* BufferWithRoom(int fileNumber, std::size_t length) {
+// its buffer, once room is made: such a line can be built in place. Else null, and the caller
+// takes the general way (WriteLine), which raises any error.
+OpenFileRecord* BufferWithRoom(int fileNumber, std::size_t length, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
-  return file != nullptr && file->mode == ForAppending && LineFits(*file, length) ? file : nullptr;
+  if (file == nullptr || file->mode != ForAppending) return nullptr;
+  MakeRoom(fileNumber, *file, length, where);
+  return LineFits(*file, length) ? file : nullptr;
 }
 
 // A line of `length` bytes is in the buffer from its fill on: its line end goes after it.
@@ -502,10 +578,22 @@ void EndLineInBuffer(OpenFileRecord& file, std::size_t length) {
   NoteLineWritten(file);
 }
 
+// At the closing, forgets a unit that was begun and not ended; what of it was written already
+// (a unit longer than the buffer) is taken back.
+void DropUnfinishedUnit(OpenFileRecord& file) {
+  if (file.unitEnd >= file.bufferStart) {
+    file.fill = static_cast<std::size_t>(file.unitEnd - file.bufferStart);
+  } else {
+    PutBack(file, file.bufferStart);
+    file.fill = 0;
+  }
+}
+
 }  // namespace
 
 void WriteLine(int fileNumber, std::string_view text, const Where& where) {
   OpenFileRecord& file = OutputFile(fileNumber, where);
+  MakeRoom(fileNumber, file, text.size(), where);
   if (LineFits(file, text.size())) {  // the usual case
     CopyCodes(file.buffer.get() + file.fill, text);
     EndLineInBuffer(file, text.size());
@@ -517,7 +605,9 @@ void WriteLine(int fileNumber, std::string_view text, const Where& where) {
 }
 
 void WriteNumberLine(int fileNumber, number x, const Where& where) {
-  if (BufferWithRoom(fileNumber, kLongestNumberText) == nullptr) return WriteLine(fileNumber, HeldNumberText(x), where);
+  if (BufferWithRoom(fileNumber, kLongestNumberText, where) == nullptr) {
+    return WriteLine(fileNumber, HeldNumberText(x), where);
+  }
   OpenFileRecord& output = OutputFile(fileNumber, where);
   char* const start = output.buffer.get() + output.fill;
   EndLineInBuffer(output, static_cast<std::size_t>(WriteNumberText(x, start) - start));
@@ -526,7 +616,7 @@ void WriteNumberLine(int fileNumber, number x, const Where& where) {
 void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Where& where) {
   // The usual line is shifted straight into the buffer, behind its fill, so that nothing of it
   // is written when a code fails; any other goes through a text.
-  OpenFileRecord* const file = BufferWithRoom(fileNumber, line.size());
+  OpenFileRecord* const file = BufferWithRoom(fileNumber, line.size(), where);
   if (file == nullptr) {
     Text shifted;
     AppendShifted(shifted, line, shift, where);
@@ -569,7 +659,10 @@ void KeepWithNextLine(int fileNumber, const Where& where) {
 void CloseFile(int fileNumber, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr) return;
-  if (file->mode == ForAppending) Flush(fileNumber, *file, where);
+  if (file->mode == ForAppending) {
+    if (file->midUnit) DropUnfinishedUnit(*file);  // the program's end between the lines of a unit
+    WriteOut(fileNumber, *file, file->fill, where);
+  }
   if (const int error = Release(fileNumber); error != 0) RaiseRuntimeError(error, where);
 }
 

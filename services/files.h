@@ -1,11 +1,18 @@
 // Numbered sequential text files: opened for reading or appending, read line by line with the
 // byte rules for CR, LF, 0 and 26, written with CR LF, closed with their output written.
 //
-// Output goes out in whole units: a line, or a line kept with the next (KeepWithNextLine). The
-// program is ended by the host (a signal, a closed window) only between units, and a write
-// that fails (a full disk, an I/O error) or that a signal cuts short leaves the file at the end
-// of the last whole unit that reached it, never shorter than it was when opened. Units still in
-// the buffer are lost with the disk; what stays in the file is never a fragment.
+// Output goes out in whole units: a line, or a line kept with the next (KeepWithNextLine). Each
+// write of the host file ends at the end of a unit (but for a unit longer than the buffer), so
+// a kill between writes leaves whole units; the program is ended by the host (a signal, a
+// closed window) only between units; and a write that fails (a full disk, an I/O error) or
+// that a signal cuts short leaves the file at the end of the last whole unit that reached it,
+// with all it held at the opening as it was. Units still in the buffer are lost with the disk;
+// what stays in the file is never a fragment.
+//
+// An open file holds a lock of both kinds other programs take (flock and an open file
+// description lock), shared for reading, exclusive for appending: an opening that another
+// holder's lock refuses is error 70. Appending writes over the end marks at the end of a file
+// (the first 26 among its last 128 bytes, when only 26s follow it), else after its last byte.
 #pragma once
 
 #include <cstdint>
