@@ -43,28 +43,6 @@ coding::FileWork WorkFor(Command command, std::string_view name) {
   }
 }
 
-// The codes a name given in the file system's UTF-8 would have been typed as: each character
-// as the key of its code page 437 code (control bytes as they are, for the file service to
-// judge); nothing when a character has no code or the bytes are no UTF-8.
-std::optional<Text> TypedName(std::string_view name) {
-  Text codes;
-  for (std::size_t i = 0; i < name.size();) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    if (lead < 0x20 || lead == 0x7F) {
-      codes += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    const auto character = services::DecodeUtf8Character(name.substr(i));
-    if (!character) return std::nullopt;
-    const std::optional<std::uint8_t> code = services::CodeOfUnicode(character->point);
-    if (!code) return std::nullopt;
-    codes += static_cast<char>(*code);
-    i += character->length;
-  }
-  return codes;
-}
-
 void ReportFailure(std::FILE* errors, const std::string& name, std::string_view message) {
   std::fprintf(errors, "zovavere-coder: %s: %.*s\n", name.c_str(), static_cast<int>(message.size()), message.data());
 }
@@ -120,6 +98,25 @@ std::string Rate(double bytesPerSecond) {
 }
 
 }  // namespace
+
+std::optional<Text> TypedName(std::string_view name) {
+  Text codes;
+  for (std::size_t i = 0; i < name.size();) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    if (lead < 0x20 || lead == 0x7F) {
+      codes += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    const auto character = services::DecodeUtf8Character(name.substr(i));
+    if (!character) return std::nullopt;
+    const std::optional<std::uint8_t> code = services::CodeOfUnicode(character->point);
+    if (!code) return std::nullopt;
+    codes += static_cast<char>(*code);
+    i += character->length;
+  }
+  return codes;
+}
 
 void BatchProgress::startFile(const std::string& name) {
   inFile_ = true;

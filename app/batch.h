@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
@@ -39,6 +41,11 @@ class BatchProgress {
   Clock::time_point lastDrawn_;
   std::size_t shownLength_ = 0;  // of the line on the terminal, 0 when none is shown
 };
+
+// The codes a name given in the file system's UTF-8 would have been typed as: each character
+// as the key of its code page 437 code (control bytes as they are, for the file service to
+// judge); nothing when a character has no code or the bytes are no UTF-8.
+std::optional<std::string> TypedName(std::string_view name);
 
 // The body of a batch run, for RunProgram: seeds the generator from the clock as the opening
 // does, runs the command on each file (code, codeV10 or decode) and ends the program with 0

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "app/batch.h"
 #include "app/front_end.h"
 #include "coding/frame.h"
 #include "coding/operations.h"
@@ -90,20 +91,6 @@ class OutputWriter : public recovery::Sink {
   Text current_;
   std::vector<std::string> written_;
 };
-
-// The codes a name given in UTF-8 was typed as; nothing when a character has none.
-std::optional<Text> NameAsCodes(std::string_view name) {
-  Text codes;
-  for (std::size_t i = 0; i < name.size();) {
-    const auto character = services::DecodeUtf8Character(name.substr(i));
-    if (!character) return std::nullopt;
-    const std::optional<std::uint8_t> code = services::CodeOfUnicode(character->point);
-    if (!code) return std::nullopt;
-    codes += static_cast<char>(*code);
-    i += character->length;
-  }
-  return codes;
-}
 
 std::string FirstBytes(recovery::Source& source) {
   std::string bytes(recovery::kSniffLength, '\0');
@@ -205,7 +192,7 @@ FileOutcome RecoverFile(Command command, const RecoveryOptions& options, const s
 std::string RecoverForPage(const std::string& name) {
   std::string answer;
   std::vector<std::string> written;
-  const std::optional<Text> enteredName = NameAsCodes(name);
+  const std::optional<Text> enteredName = TypedName(name);
   std::string json;
   std::string summary;
   int status = 1;
@@ -246,7 +233,7 @@ void RunRecovery(Command command, const RecoveryOptions& options, const std::vec
   }
   for (const std::string& name : files) {
     services::keyboard::PumpEvents();
-    const std::optional<Text> enteredName = NameAsCodes(name);
+    const std::optional<Text> enteredName = TypedName(name);
     FileOutcome outcome;
     if (!enteredName || enteredName->size() < 4) {
       outcome.status = 1;

@@ -23,22 +23,12 @@ mkdir small && "$figures" files $((1024 * 1024)) "$work/small"
 echo "recovery of $(stat -c %s text.c11) bytes of .c11 and $(stat -c %s text.cod) of .cod, medians of $rounds"
 report_header tr
 
-# run_against NAME FRESH COMMAND: the program's command and tr over the command's input file,
-# alternately; FRESH is removed before each run of the program.
+# run_against NAME FRESH ARGUMENTS...: the program with the arguments and tr mapping every byte
+# of the same input file (the last argument), alternately.
 run_against() {
-  local name=$1 fresh=$2 input=${*: -1} seconds memory program_times=() reference_times=()
+  local name=$1 fresh=$2 input=${*: -1}
   shift 2
-  program_peak=0
-  for ((round = 0; round < rounds; round++)); do
-    rm -f "$fresh"
-    timed seconds memory "$bench_program" "$@"
-    program_times+=("$seconds")
-    ((memory > program_peak)) && program_peak=$memory
-    timed seconds memory sh -c "tr '\\000-\\377' '\\200-\\377\\000-\\177' <$input >tr.out"
-    reference_times+=("$seconds")
-  done
-  program_median=$(median "${program_times[@]}")
-  reference_median=$(median "${reference_times[@]}")
+  compare_command "$fresh" "tr '\\000-\\377' '\\200-\\377\\000-\\177' <$input >tr.out" "$bench_program" "$@"
   report "$name" "$(wc -l <"$input")"
 }
 run_against "cod" text.txt decode --recover text.cod

@@ -5,14 +5,8 @@
 # a missing file (53), a wrong command line (2), and several files giving the first non-zero.
 set -euo pipefail
 program="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/work_directory.sh"
 export LC_ALL=C
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # The files, coded by the formats' rules: a .c11 with a tab coded to a CR (difference 4) and
 # one to an end mark (17), cut inside its last line; a clean .c11; a .cod under offset 60.
