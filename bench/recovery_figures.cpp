@@ -2,7 +2,7 @@
 //   recovery_figures lines            lines right, wrong and flagged on generated damaged files
 //   recovery_figures files SIZE DIR   text.c11 (tabs coded to line ends and end marks now and
 //                                     then) and text.cod (offset 97) of about SIZE bytes, and
-//                                     their texts, for the timed runs
+//                                     their text truth.txt, for the timed runs
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -111,7 +111,7 @@ void Lines() {
 void Files(std::int64_t size, const std::string& directory) {
   std::mt19937 random(7);
   std::ofstream c11(directory + "/text.c11", std::ios::binary), cod(directory + "/text.cod", std::ios::binary);
-  std::ofstream text(directory + "/text.txt", std::ios::binary);
+  std::ofstream text(directory + "/truth.txt", std::ios::binary);
   c11 << ".txt\r\n";
   std::int64_t written = 0;
   while (written < size) {
