@@ -88,7 +88,9 @@ void Lines() {
     const int files = 2000;
     for (int round = 0; round < files; ++round) {
       const int offset = 26 + static_cast<int>(random() % 104);
-      const std::vector<std::string> truth = TextLines(random, static_cast<std::size_t>(count));
+      std::vector<std::string> truth = TextLines(random, static_cast<std::size_t>(count));
+      // A line of blanks alone reads the same under every offset: such files are not counted.
+      while (count == 1 && truth[0].find_first_not_of(" \t") == std::string::npos) truth = TextLines(random, 1);
       std::string file = CodedV10(truth, offset);
       BytesSource source(file);
       const recovery::OffsetRanking ranking = recovery::RankOffsets(source);
@@ -102,7 +104,7 @@ void Lines() {
       ++words;
       wordsCertain += recovery::RankOffsets(wordSource).margin >= 12;
     }
-    std::printf(".cod of %2d line%s: offset right %.2f %%, certain %.2f %%, certain and wrong %d; one word certain %d of %d\n",
+    std::printf(".cod of %2d line%s (not only blanks): offset right %.2f %%, certain %.2f %%, certain and wrong %d; one word certain %d of %d\n",
                 count, count == 1 ? " " : "s", 100.0 * right / files, 100.0 * certain / files, certainWrong, wordsCertain,
                 words);
   }
