@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "services/file_names.h"
+#include "services/files.h"
 
 namespace app {
 
@@ -42,16 +44,22 @@ class BatchProgress {
   std::size_t shownLength_ = 0;  // of the line on the terminal, 0 when none is shown
 };
 
-// The codes a name given in the file system's UTF-8 would have been typed as: each character
-// as the key of its code page 437 code (control bytes as they are, for the file service to
-// judge); nothing when a character has no code or the bytes are no UTF-8.
-std::optional<std::string> TypedName(std::string_view name);
+// The characters of a name given in the file system's UTF-8: each with its code page 437 code
+// and its bytes. A control byte is its own code; a character that code page 437 does not have,
+// or has only as the picture of a control code, and a byte that is no UTF-8, are a '?' whose
+// bytes are kept: the file service gives every character back as its bytes.
+services::file_names::GivenName CharactersOf(std::string_view name);
+
+// The rule for the outputs of a batch command: an output that exists refused unless the
+// options say to add to it or replace it, every output whole or not at all.
+services::OutputRule BatchOutputRule(const BatchOptions& options, bool toStandardOutput);
 
 // The body of a batch run, for RunProgram: seeds the generator from the clock as the opening
 // does, runs the command on each file (code, codeV10 or decode) and ends the program with 0
-// when every file succeeded, else the error number of the first that failed (1 for a refusal).
-// Standard output gets the output name of each file written, `errors` a line per failure.
-[[noreturn]] void RunBatch(Command command, const std::vector<std::string>& files, std::FILE* output,
-                           std::FILE* errors, BatchProgress* progress);
+// when every file succeeded, else the error number of the first that failed (1 for a refusal,
+// or when `output` could not be written). `output` gets the name of each file written,
+// `errors` a line per failure or warning.
+[[noreturn]] void RunBatch(Command command, const std::vector<std::string>& files, const BatchOptions& options,
+                           std::FILE* output, std::FILE* errors, BatchProgress* progress);
 
 }  // namespace app

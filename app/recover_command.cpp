@@ -108,7 +108,6 @@ std::string FirstBytes(recovery::Source& source) {
 struct FileOutcome {
   int status = 0;
   std::string report;           // inspect's, or the JSON of --report
-  std::vector<std::string> written;
   std::string message;          // a refusal's, or the summary line
 };
 
@@ -148,7 +147,6 @@ FileOutcome DecodeUnderOffset(const RecoveryOptions& options, const std::string&
     outcome.message = name + ": " + std::string(result.refusal);
     return outcome;
   }
-  outcome.written.push_back(services::Utf8OfCodes(result.outputName));
   outcome.message = name + ": v1.0 code, offset " + std::to_string(offset);
   return outcome;
 }
@@ -178,8 +176,9 @@ FileOutcome RecoverFile(Command command, const RecoveryOptions& options, const s
                         const Text& enteredName) {
   const bool inspecting = command == Command::inspect;
   FileOutcome outcome;
+  std::vector<std::string> written;  // named by the file service's list
   const recovery::FileReport report =
-      RecoverInto(name, enteredName, !inspecting, options.omitUncertain, options.offset, {}, outcome.written);
+      RecoverInto(name, enteredName, !inspecting, options.omitUncertain, options.offset, {}, written);
   outcome.status = report.exitStatus();
   outcome.message = recovery::SummaryLine(report);
   if (inspecting) outcome.report = options.json ? recovery::JsonReport(report) : recovery::TextReport(report);
@@ -192,13 +191,14 @@ FileOutcome RecoverFile(Command command, const RecoveryOptions& options, const s
 std::string RecoverForPage(const std::string& name) {
   std::string answer;
   std::vector<std::string> written;
-  const std::optional<Text> enteredName = TypedName(name);
+  const services::file_names::GivenName given = CharactersOf(name);
   std::string json;
   std::string summary;
   int status = 1;
-  if (enteredName && enteredName->size() >= 4) {
+  if (given.codes.size() >= 4) {
+    services::file_names::UseGivenName(given);
     const int error = services::RunUntilRuntimeError([&] {
-      const recovery::FileReport report = RecoverInto(name, *enteredName, true, false, std::nullopt, kPageFiles, written);
+      const recovery::FileReport report = RecoverInto(name, given.codes, true, false, std::nullopt, kPageFiles, written);
       json = recovery::JsonReport(report);
       summary = recovery::SummaryLine(report);
       status = report.exitStatus();
@@ -207,12 +207,13 @@ std::string RecoverForPage(const std::string& name) {
       services::CloseFile(kPageFiles.input);
       services::CloseFile(kPageFiles.output);
     });
+    services::file_names::UseGivenName({});
     if (error != 0) {
       status = error;
       summary = name + ": " + services::ErrorMessage(error) + " (error " + std::to_string(error) + ")";
     }
   } else {
-    summary = name + ": the name cannot be taken as a typed name";
+    summary = name + ": the name is too short (it needs four characters or more)";
   }
   if (json.empty()) json = "null\n";
   json.pop_back();  // its line end
@@ -222,8 +223,8 @@ std::string RecoverForPage(const std::string& name) {
          ",\"outputs\":[" + outputs + "],\"report\":" + json + "}";
 }
 
-void RunRecovery(Command command, const RecoveryOptions& options, const std::vector<std::string>& files,
-                 std::FILE* output, std::FILE* errors) {
+void RunRecovery(Command command, const RecoveryOptions& options, const BatchOptions& batch,
+                 const std::vector<std::string>& files, std::FILE* output, std::FILE* errors) {
   int firstFailure = 0;
   // The report file is written whole at the end, and never over a file that exists.
   std::string reports;
@@ -233,23 +234,31 @@ void RunRecovery(Command command, const RecoveryOptions& options, const std::vec
   }
   for (const std::string& name : files) {
     services::keyboard::PumpEvents();
-    const std::optional<Text> enteredName = TypedName(name);
+    // The name reaches the file system with its own bytes, and the outputs follow the batch's
+    // rules for outputs that exist.
+    const services::file_names::GivenName given = CharactersOf(name);
+    services::file_names::UseGivenName(given);
+    services::SetOutputRule(BatchOutputRule(batch, false));
     FileOutcome outcome;
-    if (!enteredName || enteredName->size() < 4) {
+    if (given.codes.size() < 4) {
       outcome.status = 1;
-      outcome.message = name + ": " + (enteredName ? "the name is too short" : "the name holds a character that code page 437 does not have");
+      outcome.message = name + ": the name is too short (it needs four characters or more)";
     } else {
       const int error = services::RunUntilRuntimeError([&] {
-        outcome = command == Command::decode && !options.recover ? DecodeUnderOffset(options, name, *enteredName)
-                                                                 : RecoverFile(command, options, name, *enteredName);
+        outcome = command == Command::decode && !options.recover ? DecodeUnderOffset(options, name, given.codes)
+                                                                 : RecoverFile(command, options, name, given.codes);
       });
-      services::CloseAllFiles();
-      if (error != 0) {
+      if (error == services::kOutputExists) {
+        outcome.status = 1;
+        outcome.message = name + ": " + services::LastFileFailure().path + " exists; --append adds to it, --force replaces it";
+      } else if (error != 0) {
         outcome.status = error;
         outcome.message = name + ": " + services::ErrorMessage(error) + " (error " + std::to_string(error) + ")";
       }
     }
-    for (const std::string& written : outcome.written) std::fprintf(output, "%s\n", written.c_str());
+    if (!batch.quiet) {
+      for (const std::string& written : services::OutputsWritten()) std::fprintf(output, "%s\n", written.c_str());
+    }
     if (command == Command::inspect) std::fputs(outcome.report.c_str(), output);
     else reports += outcome.report;
     std::fprintf(errors, "zovavere-coder: %s\n", outcome.message.c_str());
@@ -264,6 +273,8 @@ void RunRecovery(Command command, const RecoveryOptions& options, const std::vec
       if (firstFailure == 0) firstFailure = 75;
     }
   }
+  services::SetOutputRule({});
+  services::file_names::UseGivenName({});
   services::EndProgram(firstFailure);
 }
 

@@ -15,8 +15,8 @@ namespace app {
 // coded file, the run-time error's number for one that cannot be read or written, 1 for one
 // refused. `output` gets the outputs' names (or the reports of inspect), `errors` one summary
 // line a file.
-[[noreturn]] void RunRecovery(Command command, const RecoveryOptions& options, const std::vector<std::string>& files,
-                              std::FILE* output, std::FILE* errors);
+[[noreturn]] void RunRecovery(Command command, const RecoveryOptions& options, const BatchOptions& batch,
+                              const std::vector<std::string>& files, std::FILE* output, std::FILE* errors);
 
 // The page's "Recover text": the same recovery of a file in the page's folder, its outputs
 // written beside it; answers {"status", "summary", "outputs", "report"} as JSON.

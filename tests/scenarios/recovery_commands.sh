@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The recovery commands of the real executable: decode --recover on a clean, a damaged and a
-# foreign file with their statuses and outputs, --uncertain=omit, --report, --offset=N and
+# foreign file with their statuses and outputs, outputs that exist (refused, --append,
+# --force), --uncertain=omit, --report, --offset=N and
 # auto (refused for one word), inspect and inspect --json with the fields the manual names,
 # a missing file (53), a wrong command line (2), and several files giving the first non-zero.
 set -euo pipefail
@@ -38,6 +39,15 @@ run 0 decode --recover clean.c11
 printf 'Dear friends,\r\n\tthank you for the letter.\r\n\r\n\tItem\tCount\r\nThe weather is fine.\r\n\t\tAnna\r\n' >expected
 cmp -s clean.txt expected || fail "clean.txt is not the text"
 grep -qx "zovavere-coder: clean.c11: v1.1 code, 1 coding, 6 lines: 6 certain" err || fail "summary: $(cat err)"
+
+# An output that exists: refused, as the batch refuses it, unless --append or --force.
+run 1 decode --recover clean.c11
+grep -q "clean.txt.* exists; --append adds to it, --force replaces it" err || fail "existing output: $(cat err)"
+cmp -s clean.txt expected || fail "a refused output changed"
+run 0 decode --recover --append clean.c11
+cat expected expected | cmp -s - clean.txt || fail "--append did not add the text"
+run 0 decode --recover --force -q clean.c11
+cmp -s clean.txt expected && [ ! -s out ] || fail "--force -q did not replace the output quietly"
 
 run 3 decode --recover --report=report.json damaged.c11
 grep -q "1 partial (line 6, 5 of 6 characters)" err || fail "damaged summary: $(cat err)"
