@@ -47,7 +47,9 @@ FileResult CodeV10File(const Text& enteredName) {
   return Written(outputName);
 }
 
-FileResult DecodeV10File(const Text& enteredName) {
+FileResult DecodeV10File(const Text& enteredName) { return DecodeV10FileWithOffset(enteredName, kV10Offset); }
+
+FileResult DecodeV10FileWithOffset(const Text& enteredName, int offset) {
   if (!PassesExtensionCheck(enteredName)) return Refused(kNotValidV10);
   const Text outputName = OutputName(enteredName, ".txt");
   PrintLine("Opening file..");
@@ -56,7 +58,7 @@ FileResult DecodeV10File(const Text& enteredName) {
   PrintLine("Done");
   PrintLine("Decoding..");
 
-  CopyShiftedLines(kInputFile, kOutputFile, -kV10Offset);
+  CopyShiftedLines(kInputFile, kOutputFile, -offset);
 
   CloseBothFiles();
   PrintLine("File decoded");

@@ -1,8 +1,10 @@
-// Reading a file line by line, by the rules for CR, LF, 0 and 26.
+// Reading a file: line by line by the rules for CR, LF, 0 and 26, or as its raw bytes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "services/file_table.h"
@@ -132,6 +134,28 @@ LineView ReadLine(int fileNumber, const Where& where) {
 #else
   return LineView(NextLine(file, where), fileNumber, readGenerations[static_cast<std::size_t>(fileNumber)]);
 #endif
+}
+
+std::size_t ReadBytes(int fileNumber, char* to, std::size_t size, const Where& where) {
+  OpenFileRecord* file = FileUnder(fileNumber);
+  if (file == nullptr) RaiseRuntimeError(52, where);
+  if (file->mode != ForReading) RaiseRuntimeError(54, where);
+  LineMayMove(fileNumber);
+  if (file->position == file->fill && !Refill(*file, where)) return 0;
+  const std::size_t count = std::min(size, file->fill - file->position);
+  std::memcpy(to, file->buffer.get() + file->position, count);
+  file->position += count;
+  return count;
+}
+
+void RewindFile(int fileNumber, const Where& where) {
+  OpenFileRecord* file = FileUnder(fileNumber);
+  if (file == nullptr) RaiseRuntimeError(52, where);
+  if (file->mode != ForReading) RaiseRuntimeError(54, where);
+  LineMayMove(fileNumber);
+  if (::lseek(file->descriptor, 0, SEEK_SET) < 0) RaiseRuntimeError(75, where);
+  file->position = file->fill = 0;
+  file->dataMayRemain = true;
 }
 
 bool AtEnd(int fileNumber, const Where& where) {

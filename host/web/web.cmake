@@ -1,5 +1,5 @@
 # The program for the browser, built with emcmake: the layers (base/, services/, coding/, app/)
-# with the web host and the page's entry point (app/web_main.cpp), into a static site in the
+# with the web host and the page's entry points (app/web_*.cpp), into a static site in the
 # build tree's site/ folder. The glyph rasteriser is a build-machine tool, so it is compiled
 # with the machine's own C++ compiler.
 set(ZOVAVERE_NATIVE_CXX "c++" CACHE STRING "The build machine's C++ compiler, for the glyph rasteriser")
@@ -26,10 +26,28 @@ add_custom_command(
   DEPENDS ${GLYPH_TOOL} ${ZOVAVERE_FONT}
   COMMENT "Rasterising the code page 437 glyphs")
 
+# The recovery's text model, counted by a build-machine tool too (TEXT_MODEL_TEXTS: the
+# top-level CMakeLists.txt).
+set(TEXT_MODEL_TOOL ${CMAKE_BINARY_DIR}/native/text_model)
+set(TEXT_MODEL_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/text_model.cpp ${CMAKE_SOURCE_DIR}/base/codepage437.cpp)
+add_custom_command(
+  OUTPUT ${TEXT_MODEL_TOOL}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/native
+  COMMAND ${ZOVAVERE_NATIVE_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${TEXT_MODEL_TOOL_SOURCES} -o ${TEXT_MODEL_TOOL}
+  DEPENDS ${TEXT_MODEL_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/coding/text_model.h ${CMAKE_SOURCE_DIR}/base/codepage437.h
+  COMMENT "Building the text model's counter for the build machine")
+set(TEXT_MODEL_CPP ${CMAKE_BINARY_DIR}/generated/text_model.cpp)
+add_custom_command(
+  OUTPUT ${TEXT_MODEL_CPP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND ${TEXT_MODEL_TOOL} ${TEXT_MODEL_CPP} ${TEXT_MODEL_TEXTS}
+  DEPENDS ${TEXT_MODEL_TOOL} ${TEXT_MODEL_TEXTS}
+  COMMENT "Counting the text model's character pairs")
+
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS base/*.cpp services/*.cpp coding/*.cpp app/*.cpp)
 list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp)
-add_executable(zovavere-coder ${CORE_SOURCES} ${GLYPHS_CPP} ${WEB_HOST_SOURCES}
+add_executable(zovavere-coder ${CORE_SOURCES} ${GLYPHS_CPP} ${TEXT_MODEL_CPP} ${WEB_HOST_SOURCES}
                host/keys.cpp host/clock.cpp)
 target_include_directories(zovavere-coder PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 # Debian's emscripten brings a library without std::source_location (checked in CMakeLists.txt).
@@ -44,7 +62,7 @@ target_compile_options(zovavere-coder PRIVATE -include ${CMAKE_SOURCE_DIR}/host/
 target_compile_options(zovavere-coder PRIVATE -fexceptions -flto -msimd128 -msse2)
 
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
-set(PAGE_FILES index.html page.js page.css)
+set(PAGE_FILES index.html page.js recover.js page.css)
 target_link_options(zovavere-coder PRIVATE
   -fexceptions
   -flto
@@ -57,7 +75,7 @@ target_link_options(zovavere-coder PRIVATE
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','addRunDependency','removeRunDependency']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']"
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']")
 set_target_properties(zovavere-coder PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR})
 
