@@ -98,32 +98,45 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 per_line_ns() { awk -v s="$1" -v n="$2" 'BEGIN { printf "%.1f", s * 1e9 / n }'; }
 
-# compare FRESH KEYS REFERENCE: the program on the stream host (KEYS on standard input, the
-# transcript to /dev/null) and the reference command line alternately, $rounds times each;
-# FRESH is removed before each program run, since the program appends to its output.
-# Sets program_median, reference_median and program_peak.
+# compare FRESH KEYS BATCH REFERENCE: the program on the stream host (KEYS on standard input,
+# the transcript to /dev/null), the program's batch command BATCH (its arguments, split at
+# blanks) and the reference command line, alternately, $rounds times each; FRESH is removed
+# before each program run, since the program appends to its output (the batch's is left).
+# Sets stream_median, batch_median, reference_median, stream_peak and batch_peak.
 compare() {
-  local fresh=$1 keys=$2 reference=$3 seconds memory
-  local program_times=() reference_times=()
-  program_peak=0
+  local fresh=$1 keys=$2 batch=$3 reference=$4 seconds memory
+  local stream_times=() batch_times=() reference_times=()
+  local -a batch_arguments
+  read -r -a batch_arguments <<<"$batch"
+  stream_peak=0 batch_peak=0
   for ((round = 0; round < rounds; round++)); do
     rm -f "$fresh"
     printf '%s' "$keys" >"$work/keys"
     timed seconds memory env ZOVAVERE_HOST=stream "$bench_program"
-    program_times+=("$seconds")
-    ((memory > program_peak)) && program_peak=$memory
+    stream_times+=("$seconds")
+    ((memory > stream_peak)) && stream_peak=$memory
+    rm -f "$fresh"
+    timed seconds memory "$bench_program" "${batch_arguments[@]}"
+    batch_times+=("$seconds")
+    ((memory > batch_peak)) && batch_peak=$memory
     timed seconds memory sh -c "$reference"
     reference_times+=("$seconds")
   done
-  program_median=$(median "${program_times[@]}")
+  stream_median=$(median "${stream_times[@]}")
+  batch_median=$(median "${batch_times[@]}")
   reference_median=$(median "${reference_times[@]}")
 }
 
-# report NAME LINES: one line of the table, from the last compare.
+# report NAME LINES: two lines of the table, the stream host's and the batch's, from the last
+# compare.
 report() {
-  printf '%-10s %9.3f s %9.3f s %7s x %9s ns/line %9s KiB\n' "$1" "$program_median" "$reference_median" \
-    "$(ratio "$program_median" "$reference_median")" "$(per_line_ns "$program_median" "$2")" "$program_peak"
+  local host median peak
+  for host in stream batch; do
+    median=${host}_median peak=${host}_peak
+    printf '%-10s %-7s %9.3f s %9.3f s %7s x %9s ns/line %9s KiB\n' "$1" "$host" "${!median}" "$reference_median" \
+      "$(ratio "${!median}" "$reference_median")" "$(per_line_ns "${!median}" "$2")" "${!peak}"
+  done
 }
 report_header() {
-  printf '%-10s %11s %11s %9s %17s %13s\n' operation program "$1" ratio "per line" "peak memory"
+  printf '%-10s %-7s %11s %11s %9s %17s %13s\n' operation host program "$1" ratio "per line" "peak memory"
 }
