@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "services/codepage437.h"
 #include "services/limits.h"
@@ -92,15 +93,26 @@ std::string ParentOf(const std::string& path) {
 }
 
 // The absolute path with symbolic links followed for the part of it that exists, and "." and
-// ".." resolved by name beyond that.
-std::string CanonicalPath(const std::string& path) {
+// ".." resolved by name beyond that. A path the host has just found missing is not resolved
+// whole first.
+std::string CanonicalPath(const std::string& path, bool missing = false) {
   std::string absolute = path;
   if (absolute.empty() || absolute.front() != '/') {
     char directory[PATH_MAX];
     if (getcwd(directory, sizeof directory) == nullptr) return path;
     absolute = std::string(directory) + "/" + path;
   }
-  if (std::string whole = Resolved(absolute); !whole.empty()) return whole;
+  if (!missing) {
+    if (std::string whole = Resolved(absolute); !whole.empty()) return whole;
+  }
+  // The usual missing file, an output about to be created: its directory exists.
+  const std::size_t slash = absolute.find_last_of('/');
+  const std::string name = absolute.substr(slash + 1);
+  if (!name.empty() && name != "." && name != "..") {
+    if (const std::string directory = Resolved(slash == 0 ? "/" : absolute.substr(0, slash)); !directory.empty()) {
+      return directory == "/" ? directory + name : directory + "/" + name;
+    }
+  }
 
   std::string result = "/";
   bool existing = true;
@@ -155,26 +167,32 @@ FileIdentity IdentityOf(const std::string& path) {
     identity.exists = true;
     identity.device = status.st_dev;
     identity.inode = status.st_ino;
+  } else {
+    identity.canonicalPath = CanonicalPath(path, true);
   }
-  identity.canonicalPath = CanonicalPath(path);
   return identity;
 }
 
-FileIdentity IdentityOfOpen(int descriptor, const std::string& path) {
-  FileIdentity identity;
-  struct stat status {};
-  if (fstat(descriptor, &status) == 0) {
-    identity.exists = true;
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
+FileIdentity IdentityOfOpen(int descriptor, std::uint64_t device, std::uint64_t inode, const std::string& path) {
+  FileIdentity identity{true, device, inode, {}};
+  // The host knows the path of what is open: asked once, not part by part (a link to a file
+  // that is gone already ends in " (deleted)", and is resolved by name instead).
+  char named[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+  const ssize_t length = readlink(link.c_str(), named, sizeof named);
+  const std::string_view known(named, length > 0 ? static_cast<std::size_t>(length) : 0);
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof named && known.front() == '/' &&
+      !known.ends_with(" (deleted)")) {
+    identity.canonicalPath = known;
+  } else {
+    identity.canonicalPath = CanonicalPath(path, true);
   }
-  identity.canonicalPath = CanonicalPath(path);
   return identity;
 }
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
-  return a.canonicalPath == b.canonicalPath;
+  return !a.canonicalPath.empty() && a.canonicalPath == b.canonicalPath;
 }
 
 }  // namespace services::file_names

@@ -28,8 +28,10 @@ struct MappedName {
 // stays relative to the current directory.
 MappedName MapFileName(std::string_view name);
 
-// Which file a host path leads to: the device and inode when it exists, and always the
-// absolute path with "." and ".." resolved and symbolic links followed as far as they exist.
+// Which file a host path leads to: the device and inode when it exists; and the absolute path
+// with "." and ".." resolved and symbolic links followed as far as they exist, for a file that
+// does not exist and for every open file (two existing files are told apart by device and
+// inode alone).
 struct FileIdentity {
   bool exists = false;
   std::uint64_t device = 0;
@@ -38,8 +40,9 @@ struct FileIdentity {
 };
 
 FileIdentity IdentityOf(const std::string& path);
-// The identity of a file already open under the descriptor, reached by the path.
-FileIdentity IdentityOfOpen(int descriptor, const std::string& path);
+// The identity of a file already open under the descriptor, reached by the path, with the
+// device and inode its status gave.
+FileIdentity IdentityOfOpen(int descriptor, std::uint64_t device, std::uint64_t inode, const std::string& path);
 
 // Two names are the same file when both exist and share device and inode, or else when their
 // canonical paths are equal.
