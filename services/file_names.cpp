@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "services/codepage437.h"
 #include "services/limits.h"
@@ -139,10 +140,39 @@ std::string CanonicalPath(const std::string& path, bool missing = false) {
   return result;
 }
 
+NameRules nameRules = NameRules::typed;
+GivenName givenName;
+
+// A given name's host path: the given name's own bytes for as many codes as it begins with,
+// then each code's byte, as its UTF-8 character above 31 (but 127).
+MappedName MapGivenName(std::string_view name) {
+  std::string path;
+  path.reserve(name.size());
+  std::size_t same = 0;
+  while (same < name.size() && same < givenName.codes.size() && name[same] == givenName.codes[same]) {
+    path += givenName.characters[same];
+    ++same;
+  }
+  for (const char c : name.substr(same)) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 32 || code == 127) {
+      path += c;
+    } else {
+      AppendUtf8OfCode(path, code);
+    }
+  }
+  return {NameKind::hostPath, std::move(path)};
+}
+
 }  // namespace
+
+void UseNameRules(NameRules rules) { nameRules = rules; }
+
+void UseGivenName(GivenName name) { givenName = std::move(name); }
 
 MappedName MapFileName(std::string_view name) {
   if (name.empty()) return {NameKind::empty, {}};
+  if (nameRules == NameRules::given) return MapGivenName(name);
   if (NamesDevice(name)) return {NameKind::device, {}};
   if (name.size() > kMaxPathLength) return {NameKind::refused, {}};  // never fits once encoded
 
@@ -167,9 +197,8 @@ FileIdentity IdentityOf(const std::string& path) {
     identity.exists = true;
     identity.device = status.st_dev;
     identity.inode = status.st_ino;
-  } else {
-    identity.canonicalPath = CanonicalPath(path, true);
   }
+  identity.canonicalPath = CanonicalPath(path, !identity.exists);
   return identity;
 }
 
@@ -179,20 +208,20 @@ FileIdentity IdentityOfOpen(int descriptor, std::uint64_t device, std::uint64_t 
   // that is gone already ends in " (deleted)", and is resolved by name instead).
   char named[PATH_MAX];
   const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
-  const ssize_t length = readlink(link.c_str(), named, sizeof named);
+  const ssize_t length = descriptor < 0 ? -1 : readlink(link.c_str(), named, sizeof named);
   const std::string_view known(named, length > 0 ? static_cast<std::size_t>(length) : 0);
   if (length > 0 && static_cast<std::size_t>(length) < sizeof named && known.front() == '/' &&
       !known.ends_with(" (deleted)")) {
     identity.canonicalPath = known;
   } else {
-    identity.canonicalPath = CanonicalPath(path, true);
+    identity.canonicalPath = CanonicalPath(path);
   }
   return identity;
 }
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
-  return !a.canonicalPath.empty() && a.canonicalPath == b.canonicalPath;
+  return a.canonicalPath == b.canonicalPath;
 }
 
 }  // namespace services::file_names

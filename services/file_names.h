@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace services::file_names {
 
@@ -22,16 +23,34 @@ struct MappedName {
   std::string path;  // for hostPath: the name in UTF-8, with every '\' turned into '/'
 };
 
+// Which rules a name is read by: `typed` for a name typed at an operation's prompt (the
+// program's own rules below); `given` for a name given on the command line, which is the file
+// system's name as it is: no character is refused, a backslash is no separator, there are no
+// drives or devices, and the codes below 32 and 127 stand for those bytes, not for their
+// glyphs. Typed until changed.
+enum class NameRules { typed, given };
+void UseNameRules(NameRules rules);
+
+// The name given on the command line that the program works on, character by character: the
+// codes the operations see (one for each character, '?' for one that code page 437 does not
+// have or only shows as the picture of a control code, and for each byte that is no UTF-8)
+// and the bytes of each character. Under the given rules, a name whose codes begin with these
+// takes their bytes for them: the name itself and the outputs named from it reach the file
+// system with the name's own bytes.
+struct GivenName {
+  std::string codes;
+  std::vector<std::string> characters;  // the bytes of each code's character
+};
+void UseGivenName(GivenName name);
+
 // Sorts a typed name and maps it to its host path. The name rules apply to the typed codes;
 // the host path holds the UTF-8 character of each code (code page 437), and the host's byte
 // limits (255 a part, 4095 in all) apply to that form. Letter case is kept; a relative name
 // stays relative to the current directory.
 MappedName MapFileName(std::string_view name);
 
-// Which file a host path leads to: the device and inode when it exists; and the absolute path
-// with "." and ".." resolved and symbolic links followed as far as they exist, for a file that
-// does not exist and for every open file (two existing files are told apart by device and
-// inode alone).
+// Which file a host path leads to: the device and inode when it exists, and always the
+// absolute path with "." and ".." resolved and symbolic links followed as far as they exist.
 struct FileIdentity {
   bool exists = false;
   std::uint64_t device = 0;
@@ -40,8 +59,9 @@ struct FileIdentity {
 };
 
 FileIdentity IdentityOf(const std::string& path);
-// The identity of a file already open under the descriptor, reached by the path, with the
-// device and inode its status gave.
+// The identity of a file already open, with the device and inode its status gave: `descriptor`
+// was opened by the path itself, or is -1 for a file of its own that takes the path's name only
+// at its closing (its path is then resolved by name).
 FileIdentity IdentityOfOpen(int descriptor, std::uint64_t device, std::uint64_t inode, const std::string& path);
 
 // Two names are the same file when both exist and share device and inode, or else when their

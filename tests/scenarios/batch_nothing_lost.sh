@@ -2,10 +2,11 @@
 # The real executable against other writers and hard limits: a lock that another program
 # holds on an output or an input (flock, a classic fcntl lock) refuses the opening with error
 # 70 and nothing written, and a host without locks goes on without them; two batch runs racing
-# for one output (one is refused, the output decodes whole); a file size limit (ulimit -f)
-# ends the run with error 61 and whole pairs, and puts back the end-mark padding it wrote
-# over; SIGKILL at random moments leaves whole units that later codings append to cleanly; and
-# appending over end marks keeps any text after them.
+# to append to one output (one is refused, the output decodes whole); a file size limit
+# (ulimit -f) ends the menu's run with error 61 and whole pairs, and a batch's with the
+# end-mark padding it wrote over put back; SIGKILL at random moments leaves whole units that
+# later codings append to cleanly; and appending over end marks keeps any text after them.
+# (The batch runs append with --append, as the menu does.)
 set -euo pipefail
 program="$(realpath "$1")"
 for tool in flock strace; do
@@ -74,7 +75,7 @@ for case in flock-exclusive:in.c11:70 fcntl-write:in.c11:70 flock-shared:in.c11:
   flock-exclusive:in.txt:70 fcntl-write:in.txt:70 flock-shared:in.txt:0; do
   IFS=: read -r kind file want <<<"$case"
   hold "$kind" "$file"
-  run code in.txt
+  run code --append in.txt
   release
   [ "$status" -eq "$want" ] || fail "a $kind lock on $file: status $status, expected $want"
   if [ "$want" -eq 70 ]; then
@@ -112,13 +113,14 @@ done
 cp in.c11.orig in.c11
 echo "no locks on this host or file system: the run goes on; a lock held elsewhere: error 70"
 
-# --- Two batch runs racing for one output, each with an input of its own (a.txt and a.xyz
-# both code to a.c11): one is refused at the opening, and a.c11 is one whole coding.
+# --- Two batch runs racing to append to one output, each with an input of its own (a.txt and
+# a.xyz both code to a.c11): one is refused at the opening, and a.c11 is one whole coding.
 lines 3000000 a >a.txt
 lines 3000000 b >a.xyz
-"$program" code a.txt >out.a 2>err.a </dev/null &
+: >a.c11
+"$program" code --append a.txt >out.a 2>err.a </dev/null &
 first=$!
-"$program" code a.xyz >out.b 2>err.b </dev/null &
+"$program" code --append a.xyz >out.b 2>err.b </dev/null &
 second=$!
 status_a=0 status_b=0
 wait "$first" || status_a=$?
@@ -135,11 +137,11 @@ cmp -s "decoded/$winner" "$winner" || fail "a.c11 does not decode to $winner"
 echo "two racing runs: one refused with error 70, the output one whole coding of $winner"
 rm -f a.c11 a.txt a.xyz
 
-# --- A file size limit of 1000 KiB: error 61, the .c11 file whole pairs; the limit's signal
-# does not end the program.
+# --- A file size limit of 1000 KiB: error 61, the menu's .c11 file whole pairs; the limit's
+# signal does not end the program. (A batch would leave no output at all.)
 lines 60000 limit >limit.txt
 status=0
-(ulimit -f 1000 && exec "$program" code limit.txt) >out 2>err </dev/null || status=$?
+(ulimit -f 1000 && printf '1\nlimit.txt\n' | ZOVAVERE_HOST=stream exec "$program" --no-opening) >out 2>err || status=$?
 [ "$status" -eq 61 ] || fail "ulimit -f 1000: status $status, expected 61 ($(cat err))"
 [ "$(stat -c %s limit.c11)" -le 1024000 ] || fail "ulimit -f 1000: the output is past the limit"
 decode_apart limit.c11 limit
@@ -155,7 +157,7 @@ lines 200 padding >notes.txt
 printf 'text\r\n\032\032\032' >notes.txt
 cp notes.txt notes.orig
 status=0
-(ulimit -f 1 && exec "$program" decode notes.c11) >out 2>err </dev/null || status=$?
+(ulimit -f 1 && exec "$program" decode --append notes.c11) >out 2>err </dev/null || status=$?
 [ "$status" -eq 61 ] || fail "decoding under ulimit -f 1: status $status, expected 61"
 cmp -s notes.txt notes.orig || fail "decoding under ulimit -f 1 left: $(od -c notes.txt | head -3)"
 cd ..
@@ -177,8 +179,8 @@ stopped() {  # PID: waits until the process is stopped, or gone
 }
 for code in v11 v10; do
   # The longest wait before the kill: about the time the coding takes here.
-  if [ "$code" = v11 ]; then output=kill.c11 options=() longest=200; else output=kill.cod options=(--v1.0) longest=40; fi
-  rm -f "$output"
+  if [ "$code" = v11 ]; then output=kill.c11 options=(--append) longest=200; else output=kill.cod options=(--append --v1.0) longest=40; fi
+  : >"$output"  # appended to where it is, not written apart and named at the end
   sizes=(0)
   for attempt in $(seq 8); do
     "$program" code "${options[@]}" kill.txt >/dev/null 2>&1 </dev/null &
@@ -223,7 +225,7 @@ for case in padding text; do
     printf 'line one\r\n\032 line two, after the end mark\r\nline three\r\n' >notes.txt
     expected=$'line one\r\n\032 line two, after the end mark\r\nline three\r\nshort\r\n'
   fi
-  run decode notes.c11
+  run decode --append notes.c11
   [ "$status" -eq 0 ] || fail "decoding beside $case: status $status"
   printf '%s' "$expected" >expected
   cmp -s notes.txt expected || fail "decoding beside $case left: $(od -c notes.txt | head -5)"
