@@ -1,6 +1,7 @@
 // The name rules of the file service on this host.
 #include "services/file_names.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,7 +84,27 @@ bool WithinHostLimits(std::string_view path) {
   return true;
 }
 
+// The path of what is open under the descriptor, as the host names it (its link in
+// /proc/self/fd); empty where the host cannot say, or for a file that is gone.
+std::string PathOfDescriptor(int descriptor) {
+  char named[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+  const ssize_t length = readlink(link.c_str(), named, sizeof named);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof named || named[0] != '/') return {};
+  const std::string_view known(named, static_cast<std::size_t>(length));
+  return known.ends_with(" (deleted)") ? std::string() : std::string(known);
+}
+
+// The path with its symbolic links followed, or empty when it leads nowhere. Where the host
+// can name an open file, it is asked once for the whole path, not part by part.
 std::string Resolved(const std::string& path) {
+#if defined(O_PATH)
+  if (const int descriptor = ::open(path.c_str(), O_PATH | O_CLOEXEC); descriptor >= 0) {
+    std::string named = PathOfDescriptor(descriptor);
+    ::close(descriptor);
+    if (!named.empty()) return named;
+  }
+#endif
   const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
   return resolved ? std::string(resolved.get()) : std::string();
 }
@@ -204,18 +225,8 @@ FileIdentity IdentityOf(const std::string& path) {
 
 FileIdentity IdentityOfOpen(int descriptor, std::uint64_t device, std::uint64_t inode, const std::string& path) {
   FileIdentity identity{true, device, inode, {}};
-  // The host knows the path of what is open: asked once, not part by part (a link to a file
-  // that is gone already ends in " (deleted)", and is resolved by name instead).
-  char named[PATH_MAX];
-  const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
-  const ssize_t length = descriptor < 0 ? -1 : readlink(link.c_str(), named, sizeof named);
-  const std::string_view known(named, length > 0 ? static_cast<std::size_t>(length) : 0);
-  if (length > 0 && static_cast<std::size_t>(length) < sizeof named && known.front() == '/' &&
-      !known.ends_with(" (deleted)")) {
-    identity.canonicalPath = known;
-  } else {
-    identity.canonicalPath = CanonicalPath(path);
-  }
+  identity.canonicalPath = PathOfDescriptor(descriptor);  // asked once, not part by part
+  if (identity.canonicalPath.empty()) identity.canonicalPath = CanonicalPath(path);
   return identity;
 }
 

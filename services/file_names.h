@@ -59,9 +59,8 @@ struct FileIdentity {
 };
 
 FileIdentity IdentityOf(const std::string& path);
-// The identity of a file already open, with the device and inode its status gave: `descriptor`
-// was opened by the path itself, or is -1 for a file of its own that takes the path's name only
-// at its closing (its path is then resolved by name).
+// The identity of a file already open under the descriptor, reached by the path, with the
+// device and inode its status gave.
 FileIdentity IdentityOfOpen(int descriptor, std::uint64_t device, std::uint64_t inode, const std::string& path);
 
 // Two names are the same file when both exist and share device and inode, or else when their

@@ -632,8 +632,9 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
 
   Placement placement = Placement::named;
   bool replacing = false;
+  FileIdentity wanted;
   if (mode == ForAppending) {
-    const FileIdentity wanted = file_names::IdentityOf(mapped.path);
+    wanted = file_names::IdentityOf(mapped.path);
     for (const auto& open : openFiles) {
       if (open && file_names::SameFile(open->identity, wanted)) RaiseRuntimeError(55, where);
     }
@@ -659,8 +660,10 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
   };
   file->mode = mode;
   file->descriptor = descriptor;
-  file->identity = file_names::IdentityOfOpen(placement == Placement::named ? descriptor : -1, status.st_dev,
-                                              status.st_ino, mapped.path);
+  // A file of its own takes the output's name at its closing: its path is the one found above.
+  file->identity = placement == Placement::named
+                       ? file_names::IdentityOfOpen(descriptor, status.st_dev, status.st_ino, mapped.path)
+                       : FileIdentity{true, status.st_dev, status.st_ino, wanted.canonicalPath};
   file->regular = S_ISREG(status.st_mode);
   file->heldBefore = file->regular ? status.st_size : 0;
   if (mode == ForAppending) {
