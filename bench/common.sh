@@ -127,15 +127,37 @@ compare() {
   reference_median=$(median "${reference_times[@]}")
 }
 
-# report NAME LINES: two lines of the table, the stream host's and the batch's, from the last
-# compare.
-report() {
-  local host median peak
-  for host in stream batch; do
-    median=${host}_median peak=${host}_peak
-    printf '%-10s %-7s %9.3f s %9.3f s %7s x %9s ns/line %9s KiB\n' "$1" "$host" "${!median}" "$reference_median" \
-      "$(ratio "${!median}" "$reference_median")" "$(per_line_ns "${!median}" "$2")" "${!peak}"
+# compare_command FRESH REFERENCE COMMAND...: any command of the program ($work/keys on its
+# standard input) and the reference command line alternately, $rounds times each; FRESH is
+# removed before each program run. Sets program_median, reference_median and program_peak.
+compare_command() {
+  local fresh=$1 reference=$2 seconds memory
+  shift 2
+  local program_times=() reference_times=()
+  program_peak=0
+  for ((round = 0; round < rounds; round++)); do
+    rm -f "$fresh"
+    timed seconds memory "$@"
+    program_times+=("$seconds")
+    ((memory > program_peak)) && program_peak=$memory
+    timed seconds memory sh -c "$reference"
+    reference_times+=("$seconds")
   done
+  program_median=$(median "${program_times[@]}")
+  reference_median=$(median "${reference_times[@]}")
+}
+
+# report_line NAME HOST MEDIAN PEAK LINES: one line of the table.
+report_line() {
+  printf '%-10s %-7s %9.3f s %9.3f s %7s x %9s ns/line %9s KiB\n' "$1" "$2" "$3" "$reference_median" \
+    "$(ratio "$3" "$reference_median")" "$(per_line_ns "$3" "$5")" "$4"
+}
+# report NAME LINES: the line of the last compare_command.
+report() { report_line "$1" "" "$program_median" "$program_peak" "$2"; }
+# report_hosts NAME LINES: the stream host's line and the batch's, from the last compare.
+report_hosts() {
+  report_line "$1" stream "$stream_median" "$stream_peak" "$2"
+  report_line "$1" batch "$batch_median" "$batch_peak" "$2"
 }
 report_header() {
   printf '%-10s %-7s %11s %11s %9s %17s %13s\n' operation host program "$1" ratio "per line" "peak memory"

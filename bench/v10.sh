@@ -20,11 +20,11 @@ echo "v1.0 code of $(stat -c %s text.txt) bytes in $lines lines (mean length $le
 report_header tr
 
 compare text.cod $'3\ntext.txt\n\n5\n' "code --v1.0 text.txt" "tr '$plain' '$coded' <text.txt >tr.cod"
-report CodeV10 "$lines"
+report_hosts CodeV10 "$lines"
 cmp text.cod tr.cod
 rm -f tr.cod
 mv text.cod copy.cod
 compare copy.txt $'4\ncopy.cod\n\n5\n' "decode copy.cod" "tr '$coded' '$plain' <copy.cod >tr.txt"
-report DecodeV10 "$lines"
+report_hosts DecodeV10 "$lines"
 cmp copy.txt text.txt
 cmp tr.txt text.txt

@@ -18,11 +18,11 @@ echo "v1.1 code of $(stat -c %s text.txt) bytes in $lines lines (mean length $le
 report_header tr
 
 compare text.c11 $'1\ntext.txt\n\n5\n' "code text.txt" "$full_map <text.txt >tr.out"
-report CodeV11 "$lines"
+report_hosts CodeV11 "$lines"
 rm -f tr.out
 mv text.c11 copy.c11
 compare copy.txt $'2\ncopy.c11\n\n5\n' "decode copy.c11" "$full_map <copy.c11 >tr.out"
-report DecodeV11 "$lines"
+report_hosts DecodeV11 "$lines"
 cmp text.txt copy.txt || { echo "the decoded text differs from the original" >&2; exit 1; }
 rm -f text.txt copy.c11 copy.txt tr.out
 

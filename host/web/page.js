@@ -296,6 +296,10 @@
       canvas.focus();
     });
     item.append(name, size, link, remove);
+    // "Recover text" for coded files (recover.js).
+    if (window.zovavereRecovery) {
+      item.append(...window.zovavereRecovery.rowParts(file, { status, changed: folderChanged, running: () => running }));
+    }
     return item;
   }
 

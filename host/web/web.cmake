@@ -25,10 +25,28 @@ add_custom_command(
   DEPENDS ${GLYPH_TOOL} ${ZOVAVERE_FONT}
   COMMENT "Rasterising the code page 437 glyphs")
 
+# The recovery's text model, counted by a build-machine tool too (TEXT_MODEL_TEXTS: the
+# top-level CMakeLists.txt).
+set(TEXT_MODEL_TOOL ${CMAKE_BINARY_DIR}/native/text_model)
+set(TEXT_MODEL_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/text_model.cpp ${CMAKE_SOURCE_DIR}/services/codepage437.cpp)
+add_custom_command(
+  OUTPUT ${TEXT_MODEL_TOOL}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/native
+  COMMAND ${ZOVAVERE_NATIVE_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${TEXT_MODEL_TOOL_SOURCES} -o ${TEXT_MODEL_TOOL}
+  DEPENDS ${TEXT_MODEL_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/coding/text_model.h ${CMAKE_SOURCE_DIR}/services/codepage437.h
+  COMMENT "Building the text model's counter for the build machine")
+set(TEXT_MODEL_CPP ${CMAKE_BINARY_DIR}/generated/text_model.cpp)
+add_custom_command(
+  OUTPUT ${TEXT_MODEL_CPP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND ${TEXT_MODEL_TOOL} ${TEXT_MODEL_CPP} ${TEXT_MODEL_TEXTS}
+  DEPENDS ${TEXT_MODEL_TOOL} ${TEXT_MODEL_TEXTS}
+  COMMENT "Counting the text model's character pairs")
+
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS app/*.cpp coding/*.cpp services/*.cpp)
 list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp)
-add_executable(zovavere-coder ${CORE_SOURCES} ${GLYPHS_CPP} ${WEB_HOST_SOURCES}
+add_executable(zovavere-coder ${CORE_SOURCES} ${GLYPHS_CPP} ${TEXT_MODEL_CPP} ${WEB_HOST_SOURCES}
                host/keys.cpp host/clock.cpp)
 target_include_directories(zovavere-coder PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 include(CheckCXXSourceCompiles)
@@ -45,7 +63,7 @@ target_compile_options(zovavere-coder PRIVATE -include ${CMAKE_SOURCE_DIR}/host/
 target_compile_options(zovavere-coder PRIVATE -fexceptions -flto -msimd128 -msse2)
 
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
-set(PAGE_FILES index.html page.js page.css)
+set(PAGE_FILES index.html page.js recover.js page.css)
 target_link_options(zovavere-coder PRIVATE
   -fexceptions
   -flto
@@ -58,7 +76,7 @@ target_link_options(zovavere-coder PRIVATE
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','addRunDependency','removeRunDependency']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']"
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']")
 set_target_properties(zovavere-coder PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR})
 
