@@ -98,35 +98,6 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 per_line_ns() { awk -v s="$1" -v n="$2" 'BEGIN { printf "%.1f", s * 1e9 / n }'; }
 
-# compare FRESH KEYS BATCH REFERENCE: the program on the stream host (KEYS on standard input,
-# the transcript to /dev/null), the program's batch command BATCH (its arguments, split at
-# blanks) and the reference command line, alternately, $rounds times each; FRESH is removed
-# before each program run, since the program appends to its output (the batch's is left).
-# Sets stream_median, batch_median, reference_median, stream_peak and batch_peak.
-compare() {
-  local fresh=$1 keys=$2 batch=$3 reference=$4 seconds memory
-  local stream_times=() batch_times=() reference_times=()
-  local -a batch_arguments
-  read -r -a batch_arguments <<<"$batch"
-  stream_peak=0 batch_peak=0
-  for ((round = 0; round < rounds; round++)); do
-    rm -f "$fresh"
-    printf '%s' "$keys" >"$work/keys"
-    timed seconds memory env ZOVAVERE_HOST=stream "$bench_program"
-    stream_times+=("$seconds")
-    ((memory > stream_peak)) && stream_peak=$memory
-    rm -f "$fresh"
-    timed seconds memory "$bench_program" "${batch_arguments[@]}"
-    batch_times+=("$seconds")
-    ((memory > batch_peak)) && batch_peak=$memory
-    timed seconds memory sh -c "$reference"
-    reference_times+=("$seconds")
-  done
-  stream_median=$(median "${stream_times[@]}")
-  batch_median=$(median "${batch_times[@]}")
-  reference_median=$(median "${reference_times[@]}")
-}
-
 # compare_command FRESH REFERENCE COMMAND...: any command of the program ($work/keys on its
 # standard input) and the reference command line alternately, $rounds times each; FRESH is
 # removed before each program run. Sets program_median, reference_median and program_peak.
@@ -147,17 +118,31 @@ compare_command() {
   reference_median=$(median "${reference_times[@]}")
 }
 
-# report_line NAME HOST MEDIAN PEAK LINES: one line of the table.
+# compare FRESH KEYS BATCH REFERENCE: the program on the stream host (KEYS on standard input,
+# the transcript to /dev/null) against the reference command line, then the program's batch
+# command BATCH (its arguments, split at blanks) against it, each by compare_command. Sets
+# stream_median, stream_peak, stream_reference, and the same for batch.
+compare() {
+  local -a batch_arguments
+  read -r -a batch_arguments <<<"$3"
+  printf '%s' "$2" >"$work/keys"
+  compare_command "$1" "$4" env ZOVAVERE_HOST=stream "$bench_program"
+  stream_median=$program_median stream_peak=$program_peak stream_reference=$reference_median
+  compare_command "$1" "$4" "$bench_program" "${batch_arguments[@]}"
+  batch_median=$program_median batch_peak=$program_peak batch_reference=$reference_median
+}
+
+# report_line NAME HOST MEDIAN REFERENCE PEAK LINES: one line of the table.
 report_line() {
-  printf '%-10s %-7s %9.3f s %9.3f s %7s x %9s ns/line %9s KiB\n' "$1" "$2" "$3" "$reference_median" \
-    "$(ratio "$3" "$reference_median")" "$(per_line_ns "$3" "$5")" "$4"
+  printf '%-10s %-7s %9.3f s %9.3f s %7s x %9s ns/line %9s KiB\n' "$1" "$2" "$3" "$4" "$(ratio "$3" "$4")" \
+    "$(per_line_ns "$3" "$6")" "$5"
 }
 # report NAME LINES: the line of the last compare_command.
-report() { report_line "$1" "" "$program_median" "$program_peak" "$2"; }
+report() { report_line "$1" "" "$program_median" "$reference_median" "$program_peak" "$2"; }
 # report_hosts NAME LINES: the stream host's line and the batch's, from the last compare.
 report_hosts() {
-  report_line "$1" stream "$stream_median" "$stream_peak" "$2"
-  report_line "$1" batch "$batch_median" "$batch_peak" "$2"
+  report_line "$1" stream "$stream_median" "$stream_reference" "$stream_peak" "$2"
+  report_line "$1" batch "$batch_median" "$batch_reference" "$batch_peak" "$2"
 }
 report_header() {
   printf '%-10s %-7s %11s %11s %9s %17s %13s\n' operation host program "$1" ratio "per line" "peak memory"

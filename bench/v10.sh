@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # v1.0 code and decode of a generated text file through the stream host and through the batch
-# command, against tr making the same byte mapping of the same file: the two and tr alternately
+# command, against tr making the same byte mapping of the same file: each and tr alternately
 # five times, medians, ratios, the time a line and the peak memory; the outputs (the batch's,
 # the last written) are checked against tr's.
 # Run by hand (builds build-bench/ in Release unless a program is given):

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # v1.1 code and decode of a generated text file through the stream host and through the batch
-# command, against tr making a full byte map of the same file: the two and tr alternately five
+# command, against tr making a full byte map of the same file: each and tr alternately five
 # times, medians, ratios, the time a line and the peak memory (beside that of a 1 MiB file, to
 # show it stays flat).
 # Run by hand (builds build-bench/ in Release unless a program is given):
