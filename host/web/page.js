@@ -218,7 +218,8 @@
   // F6 leaves the screen for the page's controls, as it moves between a browser's panes; the
   // program has no use for it, while it needs Tab.
   function leaveScreen() {
-    const first = document.querySelector('#panel button, #panel a[href], #keys button');
+    const controls = document.querySelectorAll('#panel a[href], #panel button, #keys button');
+    const first = Array.from(controls).find(control => control.getClientRects().length > 0);
     if (first) first.focus();
   }
 
@@ -298,8 +299,7 @@
   // What a person would read of a line: the title bars lose their runs of line drawing, and
   // the opening show's single scattered characters are left out.
   function readable(line) {
-    const text = line.replace(/[\u2500-\u257f]+/g, ' ').replace(/ {2,}/g, ' ');
-    if (text !== line) return text.trim();
+    if (/[\u2500-\u257f]/.test(line)) return line.replace(/[\u2500-\u257f]+/g, ' ').replace(/ {2,}/g, ' ').trim();
     return line.trim().length <= 1 ? '' : line;
   }
 
@@ -695,13 +695,15 @@
   }
 
   takeOver.addEventListener('click', () => {
-    if (handedOver) {
-      location.reload();  // the program starts afresh with the files as they are kept
-      return;
-    }
     elsewhereText.textContent = 'Waiting for the other tab to finish what it is doing and hand over the files…';
     if (channel) channel.postMessage('take-over');
     holdFiles(false).then(() => {
+      if (handedOver) {
+        // This tab's program has run on without the files: it starts afresh with them as kept.
+        releaseLock();
+        location.reload();
+        return;
+      }
       elsewhere.hidden = true;
       document.body.classList.remove('elsewhere');
       startWithFiles();
