@@ -2,12 +2,17 @@
 # web host, into a static site in the build tree's site/ folder. The glyph rasteriser is a
 # build-machine tool, so it is compiled with the machine's own C++ compiler.
 set(ZOVAVERE_NATIVE_CXX "c++" CACHE STRING "The build machine's C++ compiler, for the glyph rasteriser")
-execute_process(COMMAND pkg-config --cflags --libs freetype2 OUTPUT_VARIABLE FREETYPE_FLAGS
-                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE FREETYPE_FOUND)
-if(NOT FREETYPE_FOUND EQUAL 0)
-  message(FATAL_ERROR "pkg-config finds no freetype2 for the glyph rasteriser (libfreetype-dev)")
-endif()
-separate_arguments(FREETYPE_FLAGS UNIX_COMMAND "${FREETYPE_FLAGS}")
+# The build machine's compiler and linker flags of a pkg-config module, for its own tools.
+function(zovavere_native_flags variable module what)
+  execute_process(COMMAND pkg-config --cflags --libs ${module} OUTPUT_VARIABLE flags
+                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE found)
+  if(NOT found EQUAL 0)
+    message(FATAL_ERROR "pkg-config finds no ${module} for ${what}")
+  endif()
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  set(${variable} ${flags} PARENT_SCOPE)
+endfunction()
+zovavere_native_flags(FREETYPE_FLAGS freetype2 "the glyph rasteriser (libfreetype-dev)")
 
 set(GLYPH_TOOL ${CMAKE_BINARY_DIR}/native/glyph_table)
 set(GLYPH_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/glyph_table.cpp ${CMAKE_SOURCE_DIR}/services/codepage437.cpp)
@@ -27,12 +32,7 @@ add_custom_command(
 
 # The icons of the page (favicon, home screen), drawn by the same build-machine tool as the
 # installed icons, also compiled with the machine's own compiler.
-execute_process(COMMAND pkg-config --cflags --libs libpng OUTPUT_VARIABLE PNG_FLAGS
-                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE PNG_FOUND)
-if(NOT PNG_FOUND EQUAL 0)
-  message(FATAL_ERROR "pkg-config finds no libpng for the icon tool (libpng-dev)")
-endif()
-separate_arguments(PNG_FLAGS UNIX_COMMAND "${PNG_FLAGS}")
+zovavere_native_flags(PNG_FLAGS libpng "the icon tool (libpng-dev)")
 set(ICON_TOOL ${CMAKE_BINARY_DIR}/native/icon_png)
 set(ICON_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/icon_png.cpp ${CMAKE_SOURCE_DIR}/services/icon.cpp
                       ${CMAKE_SOURCE_DIR}/services/palette.cpp ${GLYPHS_CPP})

@@ -92,14 +92,15 @@ for (const engine of ENGINES) {
       assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', 'a tap did not open the keyboard');
       // What a soft keyboard types is text, without key names.
       const key = async name => page.tap(`#keys button[aria-label="${name}"]`);
-      await page.keyboard.sendCharacter('1');
+      const softType = async text => { for (const character of text) await page.keyboard.sendCharacter(character); };
+      await softType('1');
       await key('Enter');
       await program.waitForScreen('the name prompt', shows(CODE_PROMPT));
-      await page.keyboard.sendCharacter('phone.tx');
+      await softType('phone.tx');
       await key('Backspace');
       await key('Left arrow');
       await key('End');
-      await page.keyboard.sendCharacter('xt');
+      await softType('xt');
       await key('Enter');
       await program.waitForScreen('the end of the coding', shows(RETURN_PROMPT));
       assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', 'an on-screen key took the focus');
@@ -289,8 +290,8 @@ for (const engine of ENGINES) {
       assert.deepEqual(Object.keys(await first.storedFiles()).sort(), ['only-in-A.txt', 'only-in-B.txt']);
 
       await first.page.bringToFront();
-      await first.page.click('#take-over');
-      await first.waitFor('the first tab reloaded', () => first.page.evaluate(() => document.readyState === 'complete' && window.zovavereCellView() !== '').catch(() => false), MENU_TIMEOUT);
+      // Taking the files back starts the first tab's program afresh.
+      await Promise.all([first.page.waitForNavigation(), first.page.click('#take-over')]);
       await first.waitForMenu();
       assert.deepEqual(await first.fileNames(), ['only-in-A.txt', 'only-in-B.txt']);
       await second.waitFor('the second tab handing back', () => second.page.$eval('#elsewhere', panel => !panel.hidden));
