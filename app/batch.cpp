@@ -1,13 +1,20 @@
 // The batch commands and their progress line.
 #include "app/batch.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "app/front_end.h"
+#include "app/quoting.h"
+#include "coding/file_checks.h"
 #include "coding/operations.h"
 #include "services/codepage437.h"
+#include "services/file_names.h"
 #include "services/files.h"
 #include "services/keyboard.h"
 #include "services/runtime_error.h"
@@ -22,6 +29,12 @@ constexpr auto kQuietTime = 500ms;     // a file done sooner shows no progress l
 constexpr auto kRedrawPeriod = 100ms;  // at most ten redraws a second
 constexpr int kBarWidth = 20;
 constexpr std::size_t kLongestName = 32;  // the line stays within 80 columns
+constexpr std::size_t kLookedAt = 64 * 1024;  // the bytes a file's first look takes
+constexpr std::string_view kStandardStream = "-";
+constexpr std::string_view kStandardInputName = "standard input";
+constexpr int kExtensionLength = 4;
+constexpr int kRefused = 1;
+constexpr char kUnknownCharacter = '?';
 
 bool EndsWith(std::string_view name, std::string_view ending) {
   return name.size() >= ending.size() && name.substr(name.size() - ending.size()) == ending;
@@ -43,81 +56,293 @@ coding::FileWork WorkFor(Command command, std::string_view name) {
   }
 }
 
-// The codes a name given in the file system's UTF-8 would have been typed as: each character
-// as the key of its code page 437 code (control bytes as they are, for the file service to
-// judge); nothing when a character has no code or the bytes are no UTF-8.
-std::optional<Text> TypedName(std::string_view name) {
-  Text codes;
+// The characters of a name given in the file system's UTF-8: each with its code page 437 code
+// and its bytes. A control byte is its own code; a character that code page 437 does not have,
+// or has only as the picture of a control code, and a byte that is no UTF-8, are a '?' whose
+// bytes are kept: the file service gives every character back as its bytes.
+services::file_names::GivenName CharactersOf(std::string_view name) {
+  services::file_names::GivenName given;
   for (std::size_t i = 0; i < name.size();) {
     const auto lead = static_cast<unsigned char>(name[i]);
+    std::size_t length = 1;
+    char code = kUnknownCharacter;
     if (lead < 0x20 || lead == 0x7F) {
-      codes += static_cast<char>(lead);
-      ++i;
-      continue;
+      code = static_cast<char>(lead);
+    } else if (const auto character = services::DecodeUtf8Character(name.substr(i))) {
+      length = character->length;
+      const std::optional<std::uint8_t> known = services::CodeOfUnicode(character->point);
+      if (known && (character->point < 0x80 || (*known >= 0x20 && *known != 0x7F))) code = static_cast<char>(*known);
     }
-    const auto character = services::DecodeUtf8Character(name.substr(i));
-    if (!character) return std::nullopt;
-    const std::optional<std::uint8_t> code = services::CodeOfUnicode(character->point);
-    if (!code) return std::nullopt;
-    codes += static_cast<char>(*code);
-    i += character->length;
+    given.codes += code;
+    given.characters.emplace_back(name.substr(i, length));
+    i += length;
   }
-  return codes;
+  return given;
 }
 
-void ReportFailure(std::FILE* errors, const std::string& name, std::string_view message) {
-  std::fprintf(errors, "zovavere-coder: %s: %.*s\n", name.c_str(), static_cast<int>(message.size()), message.data());
+// A file's content (before any end mark) has line feeds and no carriage return: it reads as
+// one line.
+bool LinesEndInLineFeedAlone(std::string_view start) {
+  start = start.substr(0, start.find('\x1a'));
+  return start.find('\n') != std::string_view::npos && start.find('\r') == std::string_view::npos;
 }
 
-// One file, as the menu operation does it with the name typed; its failure's number (0 none).
-int ProcessFile(Command command, const std::string& name, std::FILE* output, std::FILE* errors,
-                BatchProgress* progress) {
-  const coding::FileWork work = WorkFor(command, name);
-  if (work == nullptr) {
-    ReportFailure(errors, name, "the name must end in .c11 (v1.1 code) or .cod (v1.0 code)");
-    return 1;
-  }
-  if (name.empty()) {  // the menu operation's own check of an empty name
-    ReportFailure(errors, name, coding::kNoFilename);
-    return 1;
-  }
-  const std::optional<Text> enteredName = TypedName(name);
-  if (!enteredName) {
-    ReportFailure(errors, name, "the name holds a character that code page 437 does not have");
-    return 1;
-  }
-  coding::FileResult result;
-  if (progress != nullptr) progress->startFile(name);
-  const int error = services::RunUntilRuntimeError([&] { result = work(*enteredName); });
-  if (progress != nullptr) progress->endFile();
+// One FILE of the call, as its operation will take it, or refused before it starts.
+struct BatchFile {
+  std::string name;          // as given
+  bool standard = false;     // "-": standard input, its output standard output
+  coding::FileWork work = nullptr;
+  services::file_names::GivenName characters;  // the name's characters, their codes and bytes
+  Text enteredName;          // the name's codes, as the operation takes them
+  std::string refusal;       // the message of a file refused before any file is opened
+  int refusalStatus = 0;
+};
 
-  if (error != 0) {
-    std::fprintf(errors, "zovavere-coder: %s: %s (error %d)\n", name.c_str(), services::ErrorMessage(error), error);
-    return error;
-  }
-  if (!result.written) {
-    ReportFailure(errors, name, result.refusal);
-    return 1;
-  }
-  const std::string outputName = services::Utf8OfCodes(result.outputName);
-  std::fwrite(outputName.data(), 1, outputName.size(), output);
-  std::fputc('\n', output);
-  std::fflush(output);
-  return 0;
-}
+class Batch {
+ public:
+  Batch(Command command, const BatchOptions& options, std::FILE* output, std::FILE* errors, BatchProgress* progress)
+      : command_(command), options_(options), output_(output), errors_(errors), progress_(progress),
+        namesQuoted_(isatty(fileno(output)) == 1) {}
 
-// 1234567 as "1.2 MB/s".
-std::string Rate(double bytesPerSecond) {
-  const char* const units[] = {"B/s", "kB/s", "MB/s", "GB/s"};
+  int run(const std::vector<std::string>& names) {
+    std::vector<BatchFile> files;
+    for (const std::string& name : names) files.push_back(plan(name));
+    refuseOutputsOfEarlierFiles(files);
+    int firstFailure = 0;
+    for (const BatchFile& file : files) {
+      services::keyboard::PumpEvents();  // a signal that came during the last file ends the run here
+      const int failure = file.refusalStatus != 0 ? report(file, file.refusal, file.refusalStatus) : process(file);
+      if (firstFailure == 0) firstFailure = failure;
+    }
+    if (namesError_ != 0) {
+      std::fprintf(errors_, "zovavere-coder: cannot write the names of the files written: %s\n", std::strerror(namesError_));
+      if (firstFailure == 0) firstFailure = kRefused;
+    }
+    return firstFailure;
+  }
+
+ private:
+  BatchFile plan(const std::string& name) const {
+    BatchFile file;
+    file.name = name;
+    if (name == kStandardStream) {
+      file.standard = true;
+      return file;
+    }
+    file.work = WorkFor(command_, name);
+    if (file.work == nullptr) return refused(file, "the name must end in .c11 (v1.1 code) or .cod (v1.0 code)");
+    if (name.empty()) return refused(file, "an empty name names no file");
+    file.characters = CharactersOf(name);
+    file.enteredName = file.characters.codes;
+    if (file.enteredName.size() < kExtensionLength) {
+      return refused(file, withError(5, "the name is shorter than four characters, which naming the output drops"), 5);
+    }
+    return file;
+  }
+
+  static BatchFile refused(BatchFile file, std::string message, int status = kRefused) {
+    file.refusal = std::move(message);
+    file.refusalStatus = status;
+    return file;
+  }
+
+  static std::string withError(int error, std::string_view cause) {
+    std::string message = services::ErrorMessage(error);
+    message += " (error " + std::to_string(error) + ")";
+    if (!cause.empty()) message += ": " + std::string(cause);
+    return message;
+  }
+
+  // A FILE that an earlier FILE of the call writes would be read after it changed: it is
+  // refused before the first file (the same file by device and inode, else by name).
+  void refuseOutputsOfEarlierFiles(std::vector<BatchFile>& files) const {
+    std::vector<std::pair<services::file_names::FileIdentity, std::string>> outputs;  // and whose
+    for (BatchFile& file : files) {
+      if (file.standard || file.refusalStatus != 0) continue;
+      services::file_names::UseGivenName(file.characters);
+      const auto identity = IdentityOfName(file.enteredName);
+      for (const auto& [output, writer] : outputs) {
+        if (identity && services::file_names::SameFile(*identity, output)) {
+          file = refused(file, "is the output of " + QuotedName(writer) + ", given before it; give it in a call of its own");
+          break;
+        }
+      }
+      if (file.refusalStatus != 0) continue;
+      if (const std::optional<Text> output = coding::FirstOutputName(file.work, file.enteredName)) {
+        if (const auto outputIdentity = IdentityOfName(*output)) outputs.emplace_back(*outputIdentity, file.name);
+      }
+    }
+  }
+
+  static std::optional<services::file_names::FileIdentity> IdentityOfName(const Text& codes) {
+    const auto mapped = services::file_names::MapFileName(codes);
+    if (mapped.kind != services::file_names::NameKind::hostPath) return std::nullopt;
+    return services::file_names::IdentityOf(mapped.path);
+  }
+
+  // One line on standard error about a FILE; returns the status given.
+  int report(const BatchFile& file, std::string_view message, int status) const {
+    return reportOn(file.standard ? std::string(kStandardInputName) : QuotedName(file.name), message, status);
+  }
+
+  // One line on standard error about the file named (quoted); returns the status given.
+  int reportOn(const std::string& name, std::string_view message, int status) const {
+    std::fprintf(errors_, "zovavere-coder: %s: %.*s\n", name.c_str(), static_cast<int>(message.size()), message.data());
+    std::fflush(errors_);
+    return status;
+  }
+
+  void warn(const BatchFile& file, std::string_view warning) const { report(file, "warning: " + std::string(warning), 0); }
+
+  // Standard input as a FILE: its first bytes are looked at (for the code of decode -, and
+  // the line ends), then read with the rest. False when it is refused.
+  bool prepareStandardInput(BatchFile& file, std::string& start) {
+    if (command_ != Command::decode && isatty(STDOUT_FILENO) == 1 && options_.existing != ExistingOutput::replace) {
+      report(file, "coded data is not written to a terminal; redirect standard output, or give --force", kRefused);
+      return false;
+    }
+    start = services::TakeStandardInputStart(kLookedAt);
+    const bool whole = start.size() < kLookedAt;
+    switch (command_) {
+      case Command::code:
+        file.work = coding::CodeV11File;
+        file.enteredName = std::string(kStandardStream) + options_.extension;
+        break;
+      case Command::codeV10:
+        file.work = coding::CodeV10File;
+        file.enteredName = std::string(kStandardStream) + ".txt";
+        break;
+      default:
+        if (options_.dataCode == DataCode::v11) file.work = coding::DecodeV11File;
+        if (options_.dataCode == DataCode::v10) file.work = coding::DecodeV10File;
+        if (options_.dataCode == DataCode::byTheData) file.work = coding::DecoderOfData(start, whole).value_or(nullptr);
+        if (file.work == nullptr) {
+          report(file, "the data is neither v1.1 nor v1.0 code by its first bytes; give --v1.1 or --v1.0", kRefused);
+          return false;
+        }
+        file.enteredName = std::string(kStandardStream) + (file.work == coding::DecodeV11File ? ".c11" : ".cod");
+    }
+    return true;
+  }
+
+  // What a user should know before a file is coded.
+  void warnBeforeCoding(const BatchFile& file, std::string_view start) const {
+    if (file.work == coding::CodeV11File && !file.standard) {
+      const std::string_view recorded = std::string_view(file.enteredName).substr(file.enteredName.size() - kExtensionLength);
+      const std::vector<std::string>& characters = file.characters.characters;
+      std::string recordedName;  // the characters recorded, as the name has them
+      for (auto c = characters.end() - kExtensionLength; c != characters.end(); ++c) recordedName += *c;
+      if (!coding::IsExtensionLine(recorded)) {
+        warn(file, "records " + QuotedName(recordedName) +
+                       " as its extension, which decoding refuses (the name's last four characters are recorded, and "
+                       "must begin with a dot); name it with an extension, as " + QuotedName(file.name + ".txt"));
+      } else if (recorded.find(kUnknownCharacter) != std::string_view::npos && recordedName != recorded) {
+        warn(file, "records " + QuotedName(services::Utf8OfCodes(recorded)) + " as its extension, for " +
+                       QuotedName(recordedName) + ", whose characters code page 437 does not have");
+      }
+    }
+    if (LinesEndInLineFeedAlone(start)) warn(file, "reads as one line: its lines end in LF alone; see --help");
+  }
+
+  int process(BatchFile file) {
+    services::file_names::UseGivenName(file.characters);
+    std::string start;
+    if (file.standard && !prepareStandardInput(file, start)) return kRefused;
+    const bool coding = command_ != Command::decode;
+    if (coding) {
+      if (!file.standard) start = services::FirstBytesOf(file.enteredName, kLookedAt);
+      warnBeforeCoding(file, start);
+    }
+    if (file.standard) services::ReadStandardInputNext(std::move(start));
+
+    services::OutputRule rule;
+    rule.existing = options_.existing == ExistingOutput::append    ? services::ExistingOutput::append
+                    : options_.existing == ExistingOutput::replace ? services::ExistingOutput::replace
+                                                                   : services::ExistingOutput::refuse;
+    rule.wholeOrNothing = true;
+    rule.toStandardOutput = file.standard;
+    services::SetOutputRule(rule);
+
+    coding::FileResult result;
+    if (progress_ != nullptr) progress_->startFile(file.standard ? std::string(kStandardInputName) : QuotedName(file.name));
+    const int error = services::RunUntilRuntimeError([&] { result = file.work(file.enteredName); });
+    if (progress_ != nullptr) progress_->endFile();
+    const services::FileFailure failure = services::LastFileFailure();
+    if (!file.standard) nameWritten(services::OutputsWritten());
+
+    if (error != 0) return reportError(file, error, failure);
+    if (!result.written) {
+      std::string refusal(result.refusal);
+      if (refusal.starts_with("ERROR: ")) refusal.erase(0, 7);
+      if (!refusal.empty()) refusal[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(refusal[0])));
+      return report(file, refusal, kRefused);
+    }
+    return 0;
+  }
+
+  int reportError(const BatchFile& file, int error, const services::FileFailure& failure) const {
+    if (error == services::kOutputExists) {
+      return reportOn(QuotedName(failure.path), "exists; --append adds to it, --force replaces it", kRefused);
+    }
+    if (error == 5 && !file.standard) {
+      if (const auto line = coding::FindUncodableLine(file.work, file.enteredName)) {
+        return report(file, UncodableMessage(file.work, *line) + " (error 5)", 5);
+      }
+    }
+    std::string cause;
+    if (failure.hostError != 0) {
+      const auto mapped = services::file_names::MapFileName(file.enteredName);
+      if (file.standard) cause = failure.path + ": ";  // standard input or output
+      if (!file.standard && failure.path != mapped.path) cause = QuotedName(failure.path) + ": ";
+      cause += std::strerror(failure.hostError);
+    }
+    return report(file, withError(error, cause), error);
+  }
+
+  static std::string UncodableMessage(coding::FileWork work, const coding::UncodableLine& line) {
+    std::string message = "line " + std::to_string(line.line) + ": ";
+    if (line.tooLong) return message + "longer than the longest line a text holds (32767 characters)";
+    message += "code " + std::to_string(line.code) + " cannot be ";
+    message += work == coding::CodeV10File || work == coding::CodeV11File ? "coded" : "decoded";
+    message += work == coding::CodeV10File || work == coding::DecodeV10File ? " by v1.0 code" : " by v1.1 code";
+    if (line.besideControlCodes) message += " beside the line's codes below 26";
+    return message;
+  }
+
+  // The names of the outputs written whole, one a line.
+  void nameWritten(const std::vector<std::string>& paths) {
+    if (options_.quiet) return;
+    for (const std::string& path : paths) {
+      const std::string line = (namesQuoted_ ? QuotedName(path) : path) + "\n";
+      if (std::fwrite(line.data(), 1, line.size(), output_) != line.size() || std::fflush(output_) != 0) {
+        if (namesError_ == 0) namesError_ = errno != 0 ? errno : EIO;
+      }
+    }
+  }
+
+  Command command_;
+  const BatchOptions& options_;
+  std::FILE* output_;
+  std::FILE* errors_;
+  BatchProgress* progress_;
+  bool namesQuoted_;   // standard output is a terminal
+  int namesError_ = 0;  // why a name could not be written
+};
+
+// 1234567 with the units {"B", "kB", ...} as "1.2 MB".
+std::string InUnits(double amount, const char* const (&units)[4]) {
   int unit = 0;
-  while (bytesPerSecond >= 1000 && unit < 3) {
-    bytesPerSecond /= 1000;
+  while (amount >= 1000 && unit < 3) {
+    amount /= 1000;
     ++unit;
   }
   char text[32];
-  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytesPerSecond, units[unit]);
+  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", amount, units[unit]);
   return text;
 }
+
+std::string Rate(double bytesPerSecond) { return InUnits(bytesPerSecond, {"B/s", "kB/s", "MB/s", "GB/s"}); }
+std::string Bytes(double bytes) { return InUnits(bytes, {"B", "kB", "MB", "GB"}); }
 
 }  // namespace
 
@@ -147,9 +372,9 @@ void BatchProgress::draw(Clock::time_point now) {
     char percent[16];
     std::snprintf(percent, sizeof percent, "] %3d%%  ", static_cast<int>(part * 100));
     line += percent;
-  } else {
-    line.append(static_cast<std::size_t>(kBarWidth), '?');
-    line += "]  ";
+  } else {  // a stream: no size to measure by, only the bytes read
+    line.pop_back();
+    line += Bytes(static_cast<double>(read.bytesRead)) + " read  ";
   }
   line += Rate(static_cast<double>(read.bytesRead) / seconds);
   const std::size_t length = line.size() - 1;
@@ -170,16 +395,22 @@ void BatchProgress::endFile() {
   shownLength_ = 0;
 }
 
-void RunBatch(Command command, const std::vector<std::string>& files, std::FILE* output, std::FILE* errors,
-              BatchProgress* progress) {
+void RunBatch(Command command, const std::vector<std::string>& files, const BatchOptions& options, std::FILE* output,
+              std::FILE* errors, BatchProgress* progress) {
+  // The batch's rules hold for its run only: whatever ends it (a quit, a signal), the outputs
+  // still open are given up under them before the end sequence runs.
+  struct BatchRules {
+    BatchRules() { services::file_names::UseNameRules(services::file_names::NameRules::given); }
+    ~BatchRules() {
+      services::CloseAllFiles();
+      services::SetOutputRule({});
+      services::file_names::UseGivenName({});
+      services::file_names::UseNameRules(services::file_names::NameRules::typed);
+    }
+  } rules;
   SeedGeneratorFromClock();
-  int firstFailure = 0;
-  for (const std::string& name : files) {
-    services::keyboard::PumpEvents();  // a signal that came during the last file ends the run here
-    const int failure = ProcessFile(command, name, output, errors, progress);
-    if (firstFailure == 0) firstFailure = failure;
-  }
-  services::EndProgram(firstFailure);
+  Batch batch(command, options, output, errors, progress);
+  services::EndProgram(batch.run(files));
 }
 
 }  // namespace app

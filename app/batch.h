@@ -42,9 +42,10 @@ class BatchProgress {
 
 // The body of a batch run, for RunProgram: seeds the generator from the clock as the opening
 // does, runs the command on each file (code, codeV10 or decode) and ends the program with 0
-// when every file succeeded, else the error number of the first that failed (1 for a refusal).
-// Standard output gets the output name of each file written, `errors` a line per failure.
-[[noreturn]] void RunBatch(Command command, const std::vector<std::string>& files, std::FILE* output,
-                           std::FILE* errors, BatchProgress* progress);
+// when every file succeeded, else the error number of the first that failed (1 for a refusal,
+// or when `output` could not be written). `output` gets the name of each file written,
+// `errors` a line per failure or warning.
+[[noreturn]] void RunBatch(Command command, const std::vector<std::string>& files, const BatchOptions& options,
+                           std::FILE* output, std::FILE* errors, BatchProgress* progress);
 
 }  // namespace app

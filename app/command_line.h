@@ -16,14 +16,28 @@ enum class Command {
   decode,      // decode FILE...: v1.1 or v1.0 by the name's ending
 };
 
+// What a batch command does with an output that exists.
+enum class ExistingOutput { refuse, append, replace };
+// The code `decode -` takes standard input to be in.
+enum class DataCode { byTheData, v10, v11 };
+
+// The options of the batch commands.
+struct BatchOptions {
+  ExistingOutput existing = ExistingOutput::refuse;  // --append, --force
+  bool quiet = false;                                // -q: no names of the files written
+  std::string extension = ".txt";                    // --extension: recorded by `code -`
+  DataCode dataCode = DataCode::byTheData;           // --v1.0, --v1.1 of `decode -`
+};
+
 struct CommandLine {
   Command command = Command::fullScreen;
   // The full-screen program's options.
   std::optional<std::string> host;       // --host=window|terminal|stream
   std::optional<std::string> snapshots;  // --snapshots=DIR
   bool opening = true;                   // cleared by --no-opening
-  // A batch command's files, in the order given.
+  // A batch command's files, in the order given, and its options.
   std::vector<std::string> files;
+  BatchOptions batch;
   // An answer.
   std::string output;
   std::string errorOutput;

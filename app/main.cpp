@@ -3,8 +3,11 @@
 // through one end sequence, whose exit status it returns.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "app/batch.h"
 #include "app/command_line.h"
@@ -19,6 +22,7 @@ namespace {
 int RunFullScreen(const app::CommandLine& commandLine) {
   app::SetEnvironmentOfOptions(commandLine);
   const auto platform = host::ChooseHost();
+  if (platform == nullptr) return 1;  // the window named cannot be opened: said on standard error
   services::AttachPlatform(*platform);
   return services::RunProgram(commandLine.opening ? app::RunFrontEnd : app::RunFrontEndWithoutOpening);
 }
@@ -29,7 +33,19 @@ int RunBatchCommand(const app::CommandLine& commandLine) {
   const auto platform = host::MakeBatchHost([&progress] { progress.update(); });
   services::AttachPlatform(*platform);
   return services::RunProgram(
-      [&] { app::RunBatch(commandLine.command, commandLine.files, stdout, stderr, &progress); });
+      [&] { app::RunBatch(commandLine.command, commandLine.files, commandLine.batch, stdout, stderr, &progress); });
+}
+
+// Writes an answer's text; a standard output that does not take it all (a full disk, a closed
+// pipe) makes the status 1, with a line that says why.
+int Answer(const app::CommandLine& answer) {
+  std::fputs(answer.errorOutput.c_str(), stderr);
+  const std::string_view text = answer.output;
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (written && std::fflush(stdout) == 0) return answer.exitStatus;
+  std::fprintf(stderr, "zovavere-coder: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
+  return 1;
 }
 
 }  // namespace
@@ -38,9 +54,7 @@ int main(int argc, char* argv[]) {
   const app::CommandLine commandLine = app::ParseCommandLine(argc, argv);
   switch (commandLine.command) {
     case app::Command::answer:
-      std::fputs(commandLine.output.c_str(), stdout);
-      std::fputs(commandLine.errorOutput.c_str(), stderr);
-      return commandLine.exitStatus;
+      return Answer(commandLine);
     case app::Command::fullScreen:
       return RunFullScreen(commandLine);
     case app::Command::code:

@@ -6,6 +6,10 @@
 
 namespace coding {
 
+// The v1.0 offset, 128: every code of 0-127 can be coded, and no coded character is 0, 10, 13
+// or 26.
+inline constexpr int kV10Offset = 128;
+
 void CodeV11();
 void DecodeV11();
 void CodeV10();
@@ -17,5 +21,11 @@ FileResult CodeV11File(const Text& enteredName);
 FileResult DecodeV11File(const Text& enteredName);
 FileResult CodeV10File(const Text& enteredName);
 FileResult DecodeV10File(const Text& enteredName);
+
+// Whether a line can be a .c11 file's extension line (the v1.1 decoder refuses any other).
+bool IsExtensionLine(std::string_view line);
+
+// Whether some difference codes the line to v1.1 code (else CodeV11File stops with error 5).
+bool V11CanCodeLine(std::string_view line);
 
 }  // namespace coding

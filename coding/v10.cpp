@@ -11,9 +11,6 @@ using namespace services;
 
 namespace {
 
-// 128: every code of 0-127 can be coded, and no coded character is 0, 10, 13 or 26.
-constexpr int kV10Offset = 128;
-
 constexpr std::string_view kNotValidV10 = "ERROR: Not a valid v1.0 .cod file";
 
 bool PassesExtensionCheck(const Text& enteredName) {

@@ -96,6 +96,8 @@ number DifferenceFor(std::string_view line) {
 
 }  // namespace
 
+bool V11CanCodeLine(std::string_view line) { return UsableDifferences(line).anyUsable(); }
+
 void CodeV11() { OperationScreen(kCodeV11Title, CodeV11File); }
 
 FileResult CodeV11File(const Text& enteredName) {

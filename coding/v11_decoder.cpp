@@ -17,12 +17,6 @@ namespace {
 
 bool StartsWithDot(std::string_view line) { return !line.empty() && line[0] == '.'; }
 
-// An extension line starts with a dot. It names the output beside the input, so it must not
-// hold anything that would lead elsewhere: a directory separator or a drive.
-bool ValidExtensionLine(const Text& line) {
-  return StartsWithDot(line) && line.find_first_of("/\\:") == Text::npos;
-}
-
 // Where a count line should be, a line that starts with a dot is the extension line of the
 // next coding in the same file (a count line starts with a blank or a minus sign).
 bool StartsNextCoding(const Text& line) { return StartsWithDot(line); }
@@ -59,6 +53,12 @@ FileResult RefuseFile() {
 
 }  // namespace
 
+// An extension line starts with a dot. It names the output beside the input, so it must not
+// hold anything that would lead elsewhere: a directory separator or a drive.
+bool IsExtensionLine(std::string_view line) {
+  return StartsWithDot(line) && line.find_first_of("/\\:") == std::string_view::npos;
+}
+
 void DecodeV11() { OperationScreen(kDecodeV11Title, DecodeV11File); }
 
 FileResult DecodeV11File(const Text& enteredName) {
@@ -67,7 +67,7 @@ FileResult DecodeV11File(const Text& enteredName) {
   PrintLine("Opening files..");
   OpenInput(enteredName);
   Text extensionLine(ReadLine(kInputFile));
-  if (!ValidExtensionLine(extensionLine)) return RefuseFile();
+  if (!IsExtensionLine(extensionLine)) return RefuseFile();
   Text outputName = JoinText(baseName, extensionLine);
   OpenOutput(outputName);
   PrintLine("Done");
@@ -78,7 +78,7 @@ FileResult DecodeV11File(const Text& enteredName) {
     countLine = ReadLine(kInputFile);
     if (StartsNextCoding(countLine)) {
       extensionLine = countLine;
-      if (!ValidExtensionLine(extensionLine)) return RefuseFile();
+      if (!IsExtensionLine(extensionLine)) return RefuseFile();
       CloseFile(kOutputFile);
       outputName = JoinText(baseName, extensionLine);
       OpenOutput(outputName);

@@ -4,8 +4,8 @@
 // number, within 0-255); a line that begins with a dot where a count line should be is the
 // extension line of the next coding in the file. Beyond the model: nothing is written but the
 // files named by the extension lines, beside the input; each holds whole lines (it is empty or
-// ends in CR LF) unless appending began at an end mark before old bytes, which it never cuts
-// off; the input stays as it was.
+// ends in CR LF) unless appending began over end-mark padding, which it never cuts off; the
+// input stays as it was.
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -23,8 +23,8 @@ namespace {
 constexpr std::string_view kInput = "in.c11";
 constexpr std::string_view kBaseName = "in";
 
-// An output file as appending writes it: from the first end mark among its last 128 bytes (or
-// its end) on, over the old bytes, never shortening it.
+// An output file as appending writes it: from the first end mark among its last 128 bytes on
+// when only end marks follow it (over that padding, never shortening the file), else at its end.
 struct ModelFile {
   std::string bytes;
   std::size_t position = 0;
@@ -33,7 +33,8 @@ struct ModelFile {
   void open() {
     const std::size_t from = bytes.size() > 128 ? bytes.size() - 128 : 0;
     const std::size_t mark = bytes.find('\x1a', from);
-    position = mark == std::string::npos ? bytes.size() : mark;
+    const bool padding = mark != std::string::npos && bytes.find_first_not_of('\x1a', mark) == std::string::npos;
+    position = padding ? mark : bytes.size();
     overOldBytes = overOldBytes || position < bytes.size();
   }
   void writeLine(const std::string& line) {

@@ -114,6 +114,7 @@ class Host {
 };
 
 // The host for this run: ZOVAVERE_HOST, else by what standard input and the desktop offer.
+// Nothing, after a line on standard error, when the window is named and cannot be opened.
 std::unique_ptr<Host> ChooseHost();
 
 }  // namespace host

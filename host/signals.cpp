@@ -24,6 +24,7 @@ void CatchEndSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked read returns so the signal is seen
   for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) sigaction(signalNumber, &action, nullptr);
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past the file size limit fails (error 61) and is taken back
 }
 
 int PendingEndSignal() { return pendingSignal; }

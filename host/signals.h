@@ -1,5 +1,6 @@
 // SIGTERM, SIGHUP and SIGINT end the program through its end sequence: the handler only
-// records the signal, and the host reports it as a quit at its next event pump.
+// records the signal, and the host reports it as a quit at its next event pump. SIGXFSZ is
+// ignored, so that a write past the file size limit fails as on a full disk.
 #pragma once
 
 #include <string_view>

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "services/codepage437.h"
 #include "services/limits.h"
@@ -127,10 +128,39 @@ std::string CanonicalPath(const std::string& path) {
   return result;
 }
 
+NameRules nameRules = NameRules::typed;
+GivenName givenName;
+
+// A given name's host path: the given name's own bytes for as many codes as it begins with,
+// then each code's byte, as its UTF-8 character above 31 (but 127).
+MappedName MapGivenName(std::string_view name) {
+  std::string path;
+  path.reserve(name.size());
+  std::size_t same = 0;
+  while (same < name.size() && same < givenName.codes.size() && name[same] == givenName.codes[same]) {
+    path += givenName.characters[same];
+    ++same;
+  }
+  for (const char c : name.substr(same)) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 32 || code == 127) {
+      path += c;
+    } else {
+      AppendUtf8OfCode(path, code);
+    }
+  }
+  return {NameKind::hostPath, std::move(path)};
+}
+
 }  // namespace
+
+void UseNameRules(NameRules rules) { nameRules = rules; }
+
+void UseGivenName(GivenName name) { givenName = std::move(name); }
 
 MappedName MapFileName(std::string_view name) {
   if (name.empty()) return {NameKind::empty, {}};
+  if (nameRules == NameRules::given) return MapGivenName(name);
   if (NamesDevice(name)) return {NameKind::device, {}};
   if (name.size() > kMaxPathLength) return {NameKind::refused, {}};  // never fits once encoded
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace services::file_names {
 
@@ -21,6 +22,26 @@ struct MappedName {
   NameKind kind = NameKind::refused;
   std::string path;  // for hostPath: the name in UTF-8, with every '\' turned into '/'
 };
+
+// Which rules a name is read by: `typed` for a name typed at an operation's prompt (the
+// program's own rules below); `given` for a name given on the command line, which is the file
+// system's name as it is: no character is refused, a backslash is no separator, there are no
+// drives or devices, and the codes below 32 and 127 stand for those bytes, not for their
+// glyphs. Typed until changed.
+enum class NameRules { typed, given };
+void UseNameRules(NameRules rules);
+
+// The name given on the command line that the program works on, character by character: the
+// codes the operations see (one for each character, '?' for one that code page 437 does not
+// have or only shows as the picture of a control code, and for each byte that is no UTF-8)
+// and the bytes of each character. Under the given rules, a name whose codes begin with these
+// takes their bytes for them: the name itself and the outputs named from it reach the file
+// system with the name's own bytes.
+struct GivenName {
+  std::string codes;
+  std::vector<std::string> characters;  // the bytes of each code's character
+};
+void UseGivenName(GivenName name);
 
 // Sorts a typed name and maps it to its host path. The name rules apply to the typed codes;
 // the host path holds the UTF-8 character of each code (code page 437), and the host's byte

@@ -3,13 +3,16 @@
 #include "services/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -33,10 +36,25 @@ constexpr std::size_t kBufferSize = limits::kFileBufferSize;
 constexpr std::size_t kEndMarkSearch = 128;  // the append position is looked for this far back
 constexpr char kEndMark = 26;
 
+// Where an output's bytes go until it is closed.
+enum class Placement {
+  named,           // the named file itself (appended to)
+  unnamed,         // an unnamed file in the named file's folder (O_TMPFILE), linked in at the close
+  hidden,          // a hidden file beside the named one, renamed to it at the close
+  standardOutput,  // the program's standard output
+};
+
 struct OpenFileRecord {
   FileMode mode = ForReading;
   int descriptor = -1;
   FileIdentity identity;
+  std::string path;  // the host path of the name it was opened by
+  Placement placement = Placement::named;
+  std::string hiddenPath;   // hidden: the file's own name until the close
+  bool replacing = false;   // unnamed or hidden: an existing file is replaced at the close
+  off_t writeStart = 0;     // appending: where writing began
+  std::string overwritten;  // appending: the bytes that stood from writeStart to heldBefore
+  std::int64_t taken = 0;   // reading: the bytes taken from the host (or before, for standard input)
   std::unique_ptr<char[]> buffer;
   std::size_t position = 0;  // reading: the next byte of the buffer
   std::size_t fill = 0;      // reading: bytes in the buffer; appending: bytes waiting to be written
@@ -54,6 +72,19 @@ struct OpenFileRecord {
 };
 
 std::array<std::unique_ptr<OpenFileRecord>, limits::kMaxFileNumber + 1> openFiles;
+
+OutputRule outputRule;
+std::vector<std::string> outputsWritten;
+std::vector<FileIdentity> ownOutputs;  // the outputs this rule has written, to append to again
+bool standardInputNext = false;
+std::string standardInputStart;
+FileFailure lastFailure;
+
+// Raises a file error, noting what the host said (0 for nothing) about which file.
+[[noreturn]] void RaiseFileError(int error, int hostError, const std::string& path, const Where& where) {
+  lastFailure = {hostError, path};
+  RaiseRuntimeError(error, where);
+}
 
 bool NumberInRange(int fileNumber) { return fileNumber >= 1 && fileNumber <= limits::kMaxFileNumber; }
 
@@ -127,6 +158,64 @@ int OpenFailure(int hostError, FileMode mode, const std::string& path) {
   return OpenErrorFor(hostError, mode);
 }
 
+int OpenRetrying(const std::string& path, int flags) {
+  int descriptor = -1;
+  do {
+    descriptor = ::open(path.c_str(), flags, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+// Takes, without waiting, the locks that other programs on this host take, of both kinds: a
+// shared one for an input (so that a file may be read under two numbers at once), an
+// exclusive one for an output. False when another holder's lock stands in the way; a host or
+// a file system without such locks goes on without them.
+bool TakeLocks(int descriptor, FileMode mode) {
+#if defined(__EMSCRIPTEN__)
+  (void)descriptor;
+  (void)mode;
+  return true;
+#else
+  auto heldElsewhere = [](int result) {
+    return result != 0 && errno != ENOLCK && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP;
+  };
+  int result = 0;
+  do {
+    result = ::flock(descriptor, (mode == ForReading ? LOCK_SH : LOCK_EX) | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (heldElsewhere(result)) return false;
+  struct flock whole {};  // from the first byte to beyond the last; l_pid stays 0
+  whole.l_type = mode == ForReading ? F_RDLCK : F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  do {
+    result = ::fcntl(descriptor, F_OFD_SETLK, &whole);
+  } while (result != 0 && errno == EINTR);
+  return !heldElsewhere(result);
+#endif
+}
+
+// The host file for the mode, opened and locked (error 70 when another program holds it). Not
+// blocking in the opening itself: a named pipe with no writer would hold it for ever. A named
+// pipe to append to is opened for writing only, so that the program is not its own reader;
+// with no reader the host refuses it (ENXIO, error 68). An output this opening created and
+// another program locked at once is left to that program: it may be writing it.
+int OpenHostFile(const std::string& path, FileMode mode, struct stat& status, const Where& where) {
+  struct stat named {};
+  const bool pipe = mode == ForAppending && stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+  const int flags = (mode == ForReading ? O_RDONLY : (pipe ? O_WRONLY : O_RDWR | O_CREAT)) | O_CLOEXEC | O_NONBLOCK;
+  const int descriptor = OpenRetrying(path, flags);
+  if (descriptor < 0) RaiseFileError(OpenFailure(errno, mode, path), errno, path, where);
+  auto fail = [&](int error, int hostError) {
+    ::close(descriptor);
+    RaiseFileError(error, hostError, path, where);
+  };
+  if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) fail(57, errno);
+  if (fstat(descriptor, &status) != 0) fail(57, errno);
+  if (S_ISDIR(status.st_mode)) fail(75, EISDIR);
+  if (S_ISREG(status.st_mode) && !TakeLocks(descriptor, mode)) fail(70, 0);
+  return descriptor;
+}
+
 // Releases the number; the host's answer to the closing, or 0.
 int Release(int fileNumber) {
   std::unique_ptr<OpenFileRecord> file = std::move(openFiles[static_cast<std::size_t>(fileNumber)]);
@@ -134,56 +223,98 @@ int Release(int fileNumber) {
   return 0;
 }
 
-// After a write that failed or was given up: the file is cut back to the end of the last whole
-// unit that reached it (`reached` is the end of the bytes written), never below its length at
-// the opening. A pipe or a device keeps what it was given.
-void CutBackToWholeUnits(const OpenFileRecord& file, off_t reached) {
+// After a write that failed or was given up (`reached` is the end of the bytes written): the
+// file is put back as it was at the opening but for the whole units that reached it before,
+// never cut below its length at the opening. Appending may have begun over end-mark padding
+// below that length: what it wrote there is made padding again. A pipe or a device keeps what
+// it was given.
+void PutBack(const OpenFileRecord& file, off_t reached) {
   if (!file.regular) return;
   const off_t lastWhole = file.unitEnd <= reached ? file.unitEnd : file.unitEndWritten;
   const off_t length = std::max(lastWhole, file.heldBefore);
   struct stat status {};
   if (fstat(file.descriptor, &status) == 0 && status.st_size > length) (void)::ftruncate(file.descriptor, length);
+  char padding[kEndMarkSearch];  // appending begins at most this far before the length
+  std::memset(padding, kEndMark, sizeof padding);
+  const off_t paddingEnd = std::min(reached, file.heldBefore);
+  for (off_t at = lastWhole; at < paddingEnd;) {
+    const ssize_t written = ::pwrite(file.descriptor, padding, static_cast<std::size_t>(paddingEnd - at), at);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    at += written;
+  }
+}
+
+// Puts an output back as it was at its opening: a new or replacing one is dropped (an unnamed
+// file vanishes when closed), one appended to gets back its length and the end-mark bytes that
+// were written over. Standard output and other streams keep what they were given.
+void PutBackAsOpened(const OpenFileRecord& file) {
+  if (file.placement == Placement::hidden) (void)::unlink(file.hiddenPath.c_str());
+  if (file.placement != Placement::named || !file.regular) return;
+  if (::ftruncate(file.descriptor, file.heldBefore) != 0) return;
+  if (!file.overwritten.empty()) (void)::pwrite(file.descriptor, file.overwritten.data(), file.overwritten.size(), file.writeStart);
+}
+
+// An output given up before its close (`reached`: the end of the bytes written): by the rule,
+// put back as it was or cut back to whole units; then closed.
+void GiveUp(int fileNumber, const OpenFileRecord& file, off_t reached) {
+  if (outputRule.wholeOrNothing) {
+    PutBackAsOpened(file);
+  } else {
+    PutBack(file, reached);
+  }
+  Release(fileNumber);
 }
 
 // Hears the host in the middle of writing a buffer. When it ends the program, the bytes not
-// yet written are dropped and the file is cut back and closed first: the end sequence must not
-// wait again for a reader that does not read.
+// yet written are dropped and the file is given up first: the end sequence must not wait
+// again for a reader that does not read.
 void HearHostWhileWriting(int fileNumber, const OpenFileRecord& file, std::size_t done) {
   try {
     keyboard::PumpEvents();
   } catch (const ProgramEnd&) {
-    CutBackToWholeUnits(file, file.bufferStart + static_cast<off_t>(done));
-    Release(fileNumber);
+    GiveUp(fileNumber, file, file.bufferStart + static_cast<off_t>(done));
     throw;
   }
 }
 
-// Writes the waiting bytes; on a failure the file is cut back to whole units and closed, and
-// the error raised. A signal that ends a blocked write ends the program.
-void Flush(int fileNumber, OpenFileRecord& file, const Where& where) {
+// Writes the first `count` waiting bytes, which end at the end of a unit (but for a unit longer
+// than the buffer), and keeps the rest at the start of the buffer. On a failure the file is put
+// back and closed, and the error raised. A signal that ends a blocked write ends the program.
+void WriteOut(int fileNumber, OpenFileRecord& file, std::size_t count, const Where& where) {
   std::size_t done = 0;
-  while (done < file.fill) {
+  while (done < count) {
     if (!file.regular) HearHostWhileWriting(fileNumber, file, done);  // before a write that may wait
-    const ssize_t written = ::write(file.descriptor, file.buffer.get() + done, file.fill - done);
+    const ssize_t written = ::write(file.descriptor, file.buffer.get() + done, count - done);
     if (written < 0 && errno == EINTR) {
       HearHostWhileWriting(fileNumber, file, done);
       continue;
     }
     if (written <= 0) {
-      const int error = WriteErrorFor(written == 0 ? ENOSPC : errno);
-      CutBackToWholeUnits(file, file.bufferStart + static_cast<off_t>(done));
-      Release(fileNumber);
-      RaiseRuntimeError(error, where);
+      const int hostError = written == 0 ? ENOSPC : errno;
+      const std::string path = file.path;
+      GiveUp(fileNumber, file, file.bufferStart + static_cast<off_t>(done));
+      RaiseFileError(WriteErrorFor(hostError), hostError, path, where);
     }
     done += static_cast<std::size_t>(written);
-    if (done < file.fill) HearHostWhileWriting(fileNumber, file, done);  // cut short, perhaps by a signal
+    if (done < count) HearHostWhileWriting(fileNumber, file, done);  // cut short, perhaps by a signal
   }
-  file.bufferStart += static_cast<off_t>(file.fill);
-  file.fill = 0;
-  file.unitEndWritten = file.unitEnd;
+  if (count == 0) return;
+  std::memmove(file.buffer.get(), file.buffer.get() + count, file.fill - count);
+  file.bufferStart += static_cast<off_t>(count);
+  file.fill -= count;
+  if (file.unitEnd <= file.bufferStart) file.unitEndWritten = file.unitEnd;
   file.flushedSinceLook = true;
 }
 
+// Writes the whole units waiting in the buffer; the start of an unfinished one stays.
+void WriteWholeUnits(int fileNumber, OpenFileRecord& file, const Where& where) {
+  if (file.unitEnd > file.bufferStart) {
+    WriteOut(fileNumber, file, static_cast<std::size_t>(file.unitEnd - file.bufferStart), where);
+  }
+}
+
+// A unit longer than the buffer, written as it comes: a full buffer goes out whole.
 void Put(int fileNumber, OpenFileRecord& file, const char* bytes, std::size_t count, const Where& where) {
   while (count > 0) {
     const std::size_t piece = std::min(count, kBufferSize - file.fill);
@@ -191,7 +322,7 @@ void Put(int fileNumber, OpenFileRecord& file, const char* bytes, std::size_t co
     file.fill += piece;
     bytes += piece;
     count -= piece;
-    if (file.fill == kBufferSize) Flush(fileNumber, file, where);
+    if (file.fill == kBufferSize) WriteOut(fileNumber, file, file.fill, where);
   }
 }
 
@@ -204,9 +335,10 @@ bool Refill(OpenFileRecord& file, const Where& where) {
       keyboard::PumpEvents();  // a signal that ends a blocked read ends the program
       continue;
     }
-    if (got < 0) RaiseRuntimeError(ReadErrorFor(errno), where);
+    if (got < 0) RaiseFileError(ReadErrorFor(errno), errno, file.path, where);
     file.position = 0;
     file.fill = static_cast<std::size_t>(got);
+    file.taken += got;
     return got > 0;
   }
 }
@@ -313,8 +445,9 @@ std::size_t ShiftOrdinaryLines(char* to, const char* from, std::size_t count, in
   line.append(bytes, count);
 }
 
-// Where appending starts: at the first end mark among the last 128 bytes, else at the end;
-// -1 when the host cannot read them (errno tells why).
+// Where appending starts: at the first end mark among the last 128 bytes when every byte from
+// it to the end is an end mark too (padding after the last line), else at the end, so that no
+// byte but padding is ever written over; -1 when the host cannot read them (errno tells why).
 off_t AppendPosition(int descriptor) {
   struct stat status {};
   if (fstat(descriptor, &status) != 0) return -1;
@@ -323,67 +456,225 @@ off_t AppendPosition(int descriptor) {
   char tail[kEndMarkSearch];
   const ssize_t got = ::pread(descriptor, tail, sizeof tail, from);
   if (got < 0) return -1;
-  const void* mark = std::memchr(tail, kEndMark, static_cast<std::size_t>(got));
-  return mark ? from + (static_cast<const char*>(mark) - tail) : status.st_size;
+  const char* const end = tail + got;
+  const char* const mark = std::find(static_cast<const char*>(tail), end, kEndMark);
+  const bool padding = mark != end && std::all_of(mark, end, [](char c) { return c == kEndMark; });
+  return padding ? from + (mark - tail) : status.st_size;
+}
+
+void CheckFreeNumber(int fileNumber, const Where& where) {
+  if (fileNumber == -1) RaiseRuntimeError(5, where);
+  if (!NumberInRange(fileNumber)) RaiseRuntimeError(52, where);
+  if (FileUnder(fileNumber) != nullptr) RaiseRuntimeError(55, where);
+}
+
+std::unique_ptr<char[]> NewBuffer(std::size_t size, int descriptor, const Where& where) {
+  try {
+    return std::make_unique_for_overwrite<char[]>(size);
+  } catch (const std::bad_alloc&) {
+    ::close(descriptor);
+    RaiseRuntimeError(7, where);
+  }
+}
+
+// Standard input or output under the number: a stream, read or written as it comes.
+void OpenStandardStream(int fileNumber, FileMode mode, const Where& where) {
+  CheckFreeNumber(fileNumber, where);
+  const int stream = mode == ForReading ? STDIN_FILENO : STDOUT_FILENO;
+  const std::string path = mode == ForReading ? "standard input" : "standard output";
+  const int descriptor = ::fcntl(stream, F_DUPFD_CLOEXEC, 0);
+  if (descriptor < 0) RaiseFileError(mode == ForReading ? 53 : 75, errno, path, where);
+  auto file = std::make_unique<OpenFileRecord>();
+  file->mode = mode;
+  file->descriptor = descriptor;
+  file->path = path;
+  file->regular = false;
+  if (mode == ForReading) {
+    const std::string start = std::exchange(standardInputStart, {});
+    standardInputNext = false;
+    file->buffer = NewBuffer(std::max(kBufferSize, start.size()), descriptor, where);
+    std::memcpy(file->buffer.get(), start.data(), start.size());
+    file->fill = start.size();
+    file->taken = static_cast<std::int64_t>(start.size());
+  } else {
+    file->placement = Placement::standardOutput;
+    file->buffer = NewBuffer(kBufferSize, descriptor, where);
+  }
+  openFiles[static_cast<std::size_t>(fileNumber)] = std::move(file);
+}
+
+bool OwnOutput(const FileIdentity& identity) {
+  return std::any_of(ownOutputs.begin(), ownOutputs.end(),
+                     [&](const FileIdentity& own) { return file_names::SameFile(own, identity); });
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// A name beside `path` that no file has yet: a dot, the name, a dot and six random letters.
+std::string HiddenNameBeside(const std::string& path) {
+  static unsigned long long seed = static_cast<unsigned long long>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^ (static_cast<long long>(getpid()) << 32));
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string letters(6, 'a');
+  for (char& letter : letters) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    letter = static_cast<char>('a' + (seed >> 33) % 26);
+  }
+  return folder + "." + name + "." + letters;
+}
+
+// Where the rule puts an output named `path`: the named file, or a file of its own in the
+// same folder that takes the name at the close. Errors 58 and the opening's own.
+Placement PlacementFor(const std::string& path, const FileIdentity& wanted, bool& replacing, const Where& where) {
+  replacing = false;
+  if (outputRule.existing == ExistingOutput::append && !outputRule.wholeOrNothing) return Placement::named;
+  struct stat link {};
+  const bool exists = ::lstat(path.c_str(), &link) == 0;
+  if (!exists) return Placement::unnamed;
+  struct stat status {};
+  const bool regular = ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  if (regular && OwnOutput(wanted)) return Placement::named;  // written by this rule: added to
+  if (outputRule.existing == ExistingOutput::refuse) RaiseFileError(kOutputExists, EEXIST, path, where);
+  if (outputRule.existing == ExistingOutput::append || (!regular && S_ISLNK(link.st_mode) == 0)) {
+    return Placement::named;  // a pipe or a device takes what it is given
+  }
+  replacing = true;
+  return Placement::unnamed;
+}
+
+// Opens a file of its own for an output to be named `path` at the close: unnamed where the
+// file system allows it, so that an end at any moment leaves nothing, else hidden beside it.
+int OpenOwnFile(OpenFileRecord& file, struct stat& status, const Where& where) {
+  const std::string folder = FolderOf(file.path);
+  // An unnamed file is named through /proc at the close: without it, a hidden one is used.
+  int descriptor = -1;
+  errno = EOPNOTSUPP;
+  if (::access("/proc/self/fd", X_OK) == 0) descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (descriptor < 0 && errno != ENOENT && errno != ENOTDIR && errno != EACCES && errno != EROFS) {
+    file.placement = Placement::hidden;
+    do {
+      file.hiddenPath = HiddenNameBeside(file.path);
+      descriptor = ::open(file.hiddenPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (descriptor < 0 && errno == EEXIST);
+  }
+  if (descriptor < 0) RaiseFileError(OpenFailure(errno, ForAppending, file.path), errno, file.path, where);
+  if (file.replacing) {  // the new file keeps the access rights of the one it replaces
+    struct stat old {};
+    if (::stat(file.path.c_str(), &old) == 0) (void)::fchmod(descriptor, old.st_mode & 07777);
+  }
+  if (fstat(descriptor, &status) != 0 || !TakeLocks(descriptor, ForAppending)) {  // locked as any output
+    const int error = errno;
+    if (file.placement == Placement::hidden) (void)::unlink(file.hiddenPath.c_str());
+    ::close(descriptor);
+    RaiseFileError(S_ISREG(status.st_mode) ? 70 : 57, error, file.path, where);
+  }
+  return descriptor;
+}
+
+// Gives a file of its own its name; errno is set when that fails.
+bool NameOwnFile(const OpenFileRecord& file) {
+  const bool refuseExisting = !file.replacing;  // a file that appeared since the opening stays
+  if (file.placement == Placement::hidden) {
+    if (!refuseExisting) return ::rename(file.hiddenPath.c_str(), file.path.c_str()) == 0;
+    const bool linked = ::link(file.hiddenPath.c_str(), file.path.c_str()) == 0;
+    const int error = errno;
+    (void)::unlink(file.hiddenPath.c_str());
+    errno = error;
+    return linked;
+  }
+  // An unnamed file is linked under a new name: the name itself, or a hidden one renamed over it.
+  const std::string target = refuseExisting ? file.path : HiddenNameBeside(file.path);
+  const std::string self = "/proc/self/fd/" + std::to_string(file.descriptor);
+  bool linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  if (!linked && errno == ENOENT) linked = ::linkat(file.descriptor, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0;
+  if (!linked || refuseExisting) return linked;
+  if (::rename(target.c_str(), file.path.c_str()) == 0) return true;
+  const int error = errno;
+  (void)::unlink(target.c_str());
+  errno = error;
+  return false;
+}
+
+// The output is done: a file of its own takes its name, and the output counts as written.
+void FinishOutput(int fileNumber, OpenFileRecord& file, const Where& where) {
+  if (file.placement == Placement::standardOutput) return;
+  if ((file.placement == Placement::unnamed || file.placement == Placement::hidden) && !NameOwnFile(file)) {
+    const int hostError = errno;
+    const std::string path = file.path;
+    PutBackAsOpened(file);
+    Release(fileNumber);
+    RaiseFileError(hostError == EEXIST ? kOutputExists : WriteErrorFor(hostError), hostError, path, where);
+  }
+  if (!outputRule.wholeOrNothing) return;  // the menu's rule keeps no list: nothing grows with use
+  const FileIdentity written = file_names::IdentityOf(file.path);
+  if (!OwnOutput(written)) ownOutputs.push_back(written);
+  if (std::find(outputsWritten.begin(), outputsWritten.end(), file.path) == outputsWritten.end()) {
+    outputsWritten.push_back(file.path);
+  }
 }
 
 }  // namespace
 
 void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where& where) {
+  if ((mode == ForReading && standardInputNext) || (mode == ForAppending && outputRule.toStandardOutput)) {
+    return OpenStandardStream(fileNumber, mode, where);
+  }
   const file_names::MappedName mapped = file_names::MapFileName(name);
   if (mapped.kind == NameKind::empty) RaiseRuntimeError(52, where);
   if (mapped.kind == NameKind::refused) RaiseRuntimeError(64, where);
-  if (fileNumber == -1) RaiseRuntimeError(5, where);
-  if (!NumberInRange(fileNumber)) RaiseRuntimeError(52, where);
-  if (FileUnder(fileNumber) != nullptr) RaiseRuntimeError(55, where);
+  CheckFreeNumber(fileNumber, where);
   if (mapped.kind == NameKind::device) RaiseRuntimeError(68, where);
   if (mapped.kind == NameKind::drive) RaiseRuntimeError(76, where);
 
+  Placement placement = Placement::named;
+  bool replacing = false;
   if (mode == ForAppending) {
     const FileIdentity wanted = file_names::IdentityOf(mapped.path);
     for (const auto& open : openFiles) {
       if (open && file_names::SameFile(open->identity, wanted)) RaiseRuntimeError(55, where);
     }
+    placement = PlacementFor(mapped.path, wanted, replacing, where);
   }
-
-  // Not blocking in the opening itself: a named pipe with no writer would hold it for ever. A
-  // named pipe to append to is opened for writing only, so that the program is not its own
-  // reader; with no reader the host refuses it (ENXIO, error 68).
-  int flags = (mode == ForReading ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC | O_NONBLOCK;
-  struct stat named {};
-  if (mode == ForAppending && stat(mapped.path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode)) {
-    flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK;
-  }
-  int descriptor = -1;
-  do {
-    descriptor = ::open(mapped.path.c_str(), flags, 0666);
-  } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) RaiseRuntimeError(OpenFailure(errno, mode, mapped.path), where);
-  auto fail = [&](int error) {
-    ::close(descriptor);
-    RaiseRuntimeError(error, where);
-  };
-  if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) fail(57);
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0) fail(57);
-  if (S_ISDIR(status.st_mode)) fail(75);
 
   auto file = std::make_unique<OpenFileRecord>();
+  try {
+    file->buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  } catch (const std::bad_alloc&) {
+    RaiseRuntimeError(7, where);
+  }
+  file->path = mapped.path;
+  file->placement = placement;
+  file->replacing = replacing;
+  struct stat status {};
+  const int descriptor =
+      placement == Placement::named ? OpenHostFile(mapped.path, mode, status, where) : OpenOwnFile(*file, status, where);
+  auto fail = [&](int error, int hostError) {
+    if (file->placement == Placement::hidden) (void)::unlink(file->hiddenPath.c_str());
+    ::close(descriptor);
+    RaiseFileError(error, hostError, mapped.path, where);
+  };
   file->mode = mode;
   file->descriptor = descriptor;
   file->identity = file_names::IdentityOfOpen(descriptor, mapped.path);
   file->regular = S_ISREG(status.st_mode);
   file->heldBefore = file->regular ? status.st_size : 0;
-  try {
-    file->buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  } catch (const std::bad_alloc&) {
-    fail(7);
-  }
   if (mode == ForAppending) {
     const off_t position = AppendPosition(descriptor);
-    if (position < 0) fail(ReadErrorFor(errno));
-    if (position > 0 && ::lseek(descriptor, position, SEEK_SET) < 0) fail(75);
-    file->bufferStart = file->unitEnd = file->unitEndWritten = position;
+    if (position < 0) fail(ReadErrorFor(errno), errno);
+    if (position > 0 && ::lseek(descriptor, position, SEEK_SET) < 0) fail(75, errno);
+    file->bufferStart = file->unitEnd = file->unitEndWritten = file->writeStart = position;
+    if (position < file->heldBefore) {  // end-mark bytes to be written over: known for a put-back
+      file->overwritten.resize(static_cast<std::size_t>(file->heldBefore - position));
+      if (::pread(descriptor, file->overwritten.data(), file->overwritten.size(), position) !=
+          static_cast<ssize_t>(file->overwritten.size())) {
+        fail(ReadErrorFor(errno), errno);
+      }
+    }
   } else {
     posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
@@ -485,12 +776,20 @@ void NoteLineWritten(OpenFileRecord& file) {
 // Whether a line of `length` bytes and its line end fit in what is left of the buffer.
 bool LineFits(const OpenFileRecord& file, std::size_t length) { return file.fill + length + 2 <= kBufferSize; }
 
+// Makes room for a line of `length` bytes and its line end when it does not fit: the whole
+// units in the buffer are written, so that every write ends at the end of a unit.
+void MakeRoom(int fileNumber, OpenFileRecord& file, std::size_t length, const Where& where) {
+  if (!LineFits(file, length)) WriteWholeUnits(fileNumber, file, where);
+}
+
 // The file under the number when it is open for appending and a line of `length` bytes fits
-// its buffer: such a line can be built in place. Else null, and the caller takes the general
-// way (WriteLine), which raises any error.
-OpenFileRecord* BufferWithRoom(int fileNumber, std::size_t length) {
+// its buffer, once room is made: such a line can be built in place. Else null, and the caller
+// takes the general way (WriteLine), which raises any error.
+OpenFileRecord* BufferWithRoom(int fileNumber, std::size_t length, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
-  return file != nullptr && file->mode == ForAppending && LineFits(*file, length) ? file : nullptr;
+  if (file == nullptr || file->mode != ForAppending) return nullptr;
+  MakeRoom(fileNumber, *file, length, where);
+  return LineFits(*file, length) ? file : nullptr;
 }
 
 // A line of `length` bytes is in the buffer from its fill on: its line end goes after it.
@@ -502,10 +801,22 @@ void EndLineInBuffer(OpenFileRecord& file, std::size_t length) {
   NoteLineWritten(file);
 }
 
+// At the closing, forgets a unit that was begun and not ended; what of it was written already
+// (a unit longer than the buffer) is taken back.
+void DropUnfinishedUnit(OpenFileRecord& file) {
+  if (file.unitEnd >= file.bufferStart) {
+    file.fill = static_cast<std::size_t>(file.unitEnd - file.bufferStart);
+  } else {
+    PutBack(file, file.bufferStart);
+    file.fill = 0;
+  }
+}
+
 }  // namespace
 
 void WriteLine(int fileNumber, std::string_view text, const Where& where) {
   OpenFileRecord& file = OutputFile(fileNumber, where);
+  MakeRoom(fileNumber, file, text.size(), where);
   if (LineFits(file, text.size())) {  // the usual case
     CopyCodes(file.buffer.get() + file.fill, text);
     EndLineInBuffer(file, text.size());
@@ -517,7 +828,9 @@ void WriteLine(int fileNumber, std::string_view text, const Where& where) {
 }
 
 void WriteNumberLine(int fileNumber, number x, const Where& where) {
-  if (BufferWithRoom(fileNumber, kLongestNumberText) == nullptr) return WriteLine(fileNumber, HeldNumberText(x), where);
+  if (BufferWithRoom(fileNumber, kLongestNumberText, where) == nullptr) {
+    return WriteLine(fileNumber, HeldNumberText(x), where);
+  }
   OpenFileRecord& output = OutputFile(fileNumber, where);
   char* const start = output.buffer.get() + output.fill;
   EndLineInBuffer(output, static_cast<std::size_t>(WriteNumberText(x, start) - start));
@@ -526,7 +839,7 @@ void WriteNumberLine(int fileNumber, number x, const Where& where) {
 void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Where& where) {
   // The usual line is shifted straight into the buffer, behind its fill, so that nothing of it
   // is written when a code fails; any other goes through a text.
-  OpenFileRecord* const file = BufferWithRoom(fileNumber, line.size());
+  OpenFileRecord* const file = BufferWithRoom(fileNumber, line.size(), where);
   if (file == nullptr) {
     Text shifted;
     AppendShifted(shifted, line, shift, where);
@@ -569,14 +882,25 @@ void KeepWithNextLine(int fileNumber, const Where& where) {
 void CloseFile(int fileNumber, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr) return;
-  if (file->mode == ForAppending) Flush(fileNumber, *file, where);
-  if (const int error = Release(fileNumber); error != 0) RaiseRuntimeError(error, where);
+  if (file->mode == ForAppending) {
+    if (file->midUnit) DropUnfinishedUnit(*file);  // the program's end between the lines of a unit
+    WriteOut(fileNumber, *file, file->fill, where);
+    FinishOutput(fileNumber, *file, where);
+  }
+  const std::string path = file->path;
+  if (const int error = Release(fileNumber); error != 0) RaiseFileError(error, errno, path, where);
 }
 
 int CloseAllFiles() {
   int firstError = 0;
   for (int fileNumber = 1; fileNumber <= limits::kMaxFileNumber; ++fileNumber) {
     try {
+      // Under the batch's rule, an output still open here was not finished by its operation.
+      const OpenFileRecord* const file = FileUnder(fileNumber);
+      if (file != nullptr && file->mode == ForAppending && outputRule.wholeOrNothing) {
+        GiveUp(fileNumber, *file, file->bufferStart);
+        continue;
+      }
       CloseFile(fileNumber);
     } catch (const ProgramEnd& end) {
       if (firstError == 0) firstError = end.error;
@@ -588,10 +912,63 @@ int CloseAllFiles() {
 ReadProgress ReadProgressOf(int fileNumber) {
   const OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr || file->mode != ForReading) return {};
+  if (!file->regular) return {file->taken, 0};
   struct stat status {};
   const off_t position = ::lseek(file->descriptor, 0, SEEK_CUR);
   if (position < 0 || fstat(file->descriptor, &status) != 0) return {};
   return {position, S_ISREG(status.st_mode) ? status.st_size : 0};
 }
+
+
+void SetOutputRule(const OutputRule& rule) {
+  outputRule = rule;
+  outputsWritten.clear();
+  ownOutputs.clear();
+  lastFailure = {};
+}
+
+const std::vector<std::string>& OutputsWritten() { return outputsWritten; }
+
+void ReadStandardInputNext(std::string alreadyRead) {
+  standardInputNext = true;
+  standardInputStart = std::move(alreadyRead);
+}
+
+const FileFailure& LastFileFailure() { return lastFailure; }
+
+namespace {
+
+// Up to `count` bytes from the descriptor, fewer only at its end or an error.
+std::string ReadUpTo(int descriptor, std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t piece = ::read(descriptor, bytes.data() + got, count - got);
+    if (piece < 0 && errno == EINTR) {
+      keyboard::PumpEvents();  // a signal that ends a blocked read ends the program
+      continue;
+    }
+    if (piece <= 0) break;
+    got += static_cast<std::size_t>(piece);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+}  // namespace
+
+std::string FirstBytesOf(std::string_view name, std::size_t count) {
+  const file_names::MappedName mapped = file_names::MapFileName(name);
+  if (mapped.kind != NameKind::hostPath) return {};
+  const int descriptor = ::open(mapped.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return {};
+  struct stat status {};
+  std::string bytes;
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) bytes = ReadUpTo(descriptor, count);
+  ::close(descriptor);
+  return bytes;
+}
+
+std::string TakeStandardInputStart(std::size_t count) { return ReadUpTo(STDIN_FILENO, count); }
 
 }  // namespace services

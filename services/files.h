@@ -1,14 +1,23 @@
 // Numbered sequential text files: opened for reading or appending, read line by line with the
 // byte rules for CR, LF, 0 and 26, written with CR LF, closed with their output written.
 //
-// Output goes out in whole units: a line, or a line kept with the next (KeepWithNextLine). The
-// program is ended by the host (a signal, a closed window) only between units, and a write
-// that fails (a full disk, an I/O error) or that a signal cuts short leaves the file at the end
-// of the last whole unit that reached it, never shorter than it was when opened. Units still in
-// the buffer are lost with the disk; what stays in the file is never a fragment.
+// Output goes out in whole units: a line, or a line kept with the next (KeepWithNextLine). Each
+// write of the host file ends at the end of a unit (but for a unit longer than the buffer), so
+// a kill between writes leaves whole units; the program is ended by the host (a signal, a
+// closed window) only between units; and a write that fails (a full disk, an I/O error) or
+// that a signal cuts short leaves the file at the end of the last whole unit that reached it,
+// with all it held at the opening as it was. Units still in the buffer are lost with the disk;
+// what stays in the file is never a fragment.
+//
+// An open file holds a lock of both kinds other programs take (flock and an open file
+// description lock), shared for reading, exclusive for appending: an opening that another
+// holder's lock refuses is error 70. Appending writes over the end marks at the end of a file
+// (the first 26 among its last 128 bytes, when only 26s follow it), else after its last byte.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "services/numbers.h"
 #include "services/runtime_error.h"
@@ -51,5 +60,53 @@ struct ReadProgress {
   std::int64_t size = 0;
 };
 ReadProgress ReadProgressOf(int fileNumber);
+
+// Where the files opened for appending go, and what a failure leaves of them. The menu keeps
+// the default: the named file is appended to, and what was written before a failure stays.
+// The batch commands choose otherwise.
+enum class ExistingOutput {
+  append,   // an output that exists is appended to
+  refuse,   // an output that exists is error 58 (kOutputExists), with nothing written
+  replace,  // an output that exists is replaced, whole, when its file is closed
+};
+struct OutputRule {
+  ExistingOutput existing = ExistingOutput::append;
+  // A file that is not closed by its operation (a run-time error, a break, a quit) is put
+  // back as it was: a new output does not appear, one appended to is cut back to the bytes it
+  // held. A new or replaced output is written under a temporary name in its folder and takes
+  // its own name only when it is closed.
+  bool wholeOrNothing = false;
+  // Every file opened for appending is standard output, whatever its name.
+  bool toStandardOutput = false;
+};
+// From now on; also forgets the outputs written so far (OutputsWritten). An output this rule
+// has already written is appended to when it is opened again.
+void SetOutputRule(const OutputRule& rule);
+
+// The error of an output that exists when the rule refuses it ("File already exists").
+inline constexpr int kOutputExists = 58;
+
+// The host paths of the outputs closed whole since a whole-or-nothing rule was set, in order,
+// each once (the menu's rule keeps no list).
+const std::vector<std::string>& OutputsWritten();
+
+// The first bytes of a file (at most `count`), looked at without opening it as a numbered file;
+// empty when it cannot be read. Never raises.
+std::string FirstBytesOf(std::string_view name, std::size_t count);
+// The first bytes of standard input: `count`, or fewer at its end. Hears the host while it
+// waits; a read error ends them.
+std::string TakeStandardInputStart(std::size_t count);
+
+// The next file opened for reading is standard input, whatever its name; `alreadyRead` holds
+// its first bytes, taken from it before (to look at them), which are read first.
+void ReadStandardInputNext(std::string alreadyRead);
+
+// What the host said of the last file error raised: its reason (an errno value, 0 when the
+// error is the program's own) and the host path of the file.
+struct FileFailure {
+  int hostError = 0;
+  std::string path;
+};
+const FileFailure& LastFileFailure();
 
 }  // namespace services

@@ -28,6 +28,7 @@ constexpr ErrorText kErrors[] = {
     {27, "Out of paper"},          {52, "Bad file name or number"},
     {53, "File not found"},        {54, "Bad file mode"},
     {55, "File already open"},     {57, "Device I/O error"},
+    {58, "File already exists"},
     {61, "Disk full"},             {62, "Input past end of file"},
     {64, "Bad file name"},         {67, "Too many files"},
     {68, "Device unavailable"},    {70, "Permission denied"},

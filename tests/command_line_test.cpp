@@ -23,7 +23,7 @@ using app::CommandLine;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 
-const std::string kTryHelp = "Try 'zovavere-coder --help'.\n";
+const std::string kTryHelp = "Try 'zovavere-coder --help' for more information.\n";
 
 CommandLine Parse(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "zovavere-coder");
@@ -42,18 +42,22 @@ TEST(CommandLine, AnswersHelpAndVersionOnStandardOutput) {
     EXPECT_EQ(answer.errorOutput, "") << option;
   }
   const std::string usage = Parse({"--help"}).output;
-  for (const char* named : {"code FILE", "code --v1.0 FILE", "decode FILE", "--host=HOST", "--snapshots=DIR",
-                            "--no-opening", "--version"}) {
+  for (const char* named : {"code FILE", "--v1.0", "--v1.1", "decode FILE", "--extension=.EXT", "--append", "--force",
+                            "--quiet", "--host=HOST", "--snapshots=DIR", "--no-opening", "--version", "no encryption",
+                            "sed 's/$/\\r/'"}) {
     EXPECT_NE(usage.find(named), std::string::npos) << named;
   }
   for (const std::string& line : testing_support::Lines(usage)) EXPECT_LE(line.size(), 79u) << line;
   EXPECT_EQ(Parse({"code", "--help"}).output, usage);
   EXPECT_EQ(Parse({"decode", "x.c11", "-h"}).output, usage);
+  EXPECT_EQ(testing_support::Lines(usage).back(), "Report problems at <https://github.com/zovavere/coder/issues>.");
 
   const CommandLine version = Parse({"--version"});
   EXPECT_EQ(version.command, Command::answer);
   EXPECT_EQ(version.exitStatus, 0);
-  EXPECT_EQ(version.output, "Zovavere Coder V1.1b\nzovavere-coder version 1.1b\n");
+  EXPECT_EQ(version.output.rfind("zovavere-coder 1.1b\nCopyright (C) 2026 ", 0), 0u) << version.output;
+  EXPECT_NE(version.output.find("License MIT"), std::string::npos);
+  EXPECT_EQ(Parse({"code", "--version"}).output, version.output);
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneLineTheHintAndStatus2) {
@@ -73,7 +77,14 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowWithOneLineTheHintAndStatus2) {
       {{"notes.txt"}, "unknown command 'notes.txt'"},
       {{"code"}, "'code' needs at least one FILE"},
       {{"decode", "--"}, "'decode' needs at least one FILE"},
-      {{"decode", "--v1.0", "a.cod"}, "unrecognized option '--v1.0'"},
+      {{"code", "--v1.1", "a.txt"}, "--v1.1 is for 'decode -' (code codes to v1.1 without it)"},
+      {{"decode", "--extension=.md", "-"}, "--extension is for 'code -'"},
+      {{"decode", "--v1.0", "--v1.1", "-"}, "--v1.0 and --v1.1 exclude each other"},
+      {{"code", "-a", "-f", "a.txt"}, "--append and --force exclude each other"},
+      {{"code", "--v1.0", "--extension=.bas", "-"}, "--extension is for v1.1 code (v1.0 code records none)"},
+      {{"code", "--extension=.md", "-"}, "--extension takes a dot and three characters, as .txt, not '.md'"},
+      {{"code", "--extension=txt2", "-"}, "--extension takes a dot and three characters, as .txt, not 'txt2'"},
+      {{"code", "--extension"}, "option '--extension' requires an argument"},
       {{"code", "a.txt", "--fast"}, "unrecognized option '--fast'"},
       {{"--no-opening", "code", "a.txt"},
        "--host, --snapshots and --no-opening are for the full-screen program, not 'code'"},
@@ -127,12 +138,32 @@ TEST(CommandLine, ReadsTheBatchCommandsAndTheirFiles) {
       {{"code", "--", "--v1.0", "-b.txt"}, Command::code, {"--v1.0", "-b.txt"}},
       {{"--", "decode", "x.c11", "y.cod"}, Command::decode, {"x.c11", "y.cod"}},
       {{"decode", ""}, Command::decode, {""}},
+      {{"decode", "-"}, Command::decode, {"-"}},
   };
   for (const Case& c : cases) {
     const CommandLine batch = Parse(c.arguments);
     EXPECT_EQ(batch.command, c.command) << c.arguments[1];
     EXPECT_EQ(batch.files, c.files) << c.arguments[1];
   }
+}
+
+TEST(CommandLine, ReadsTheBatchOptions) {
+  const CommandLine plain = Parse({"code", "a.txt"});
+  EXPECT_EQ(plain.batch.existing, app::ExistingOutput::refuse);
+  EXPECT_FALSE(plain.batch.quiet);
+  EXPECT_EQ(plain.batch.extension, ".txt");
+  EXPECT_EQ(plain.batch.dataCode, app::DataCode::byTheData);
+
+  EXPECT_EQ(Parse({"code", "-a", "a.txt"}).batch.existing, app::ExistingOutput::append);
+  EXPECT_EQ(Parse({"decode", "a.c11", "--force"}).batch.existing, app::ExistingOutput::replace);
+  EXPECT_TRUE(Parse({"code", "--quiet", "a.txt"}).batch.quiet);
+  const CommandLine filter = Parse({"code", "-q", "--extension=.bas", "-"});
+  EXPECT_TRUE(filter.batch.quiet);
+  EXPECT_EQ(filter.batch.extension, ".bas");
+  EXPECT_EQ(Parse({"decode", "--v1.1", "-"}).batch.dataCode, app::DataCode::v11);
+  const CommandLine v10 = Parse({"decode", "--v1.0", "-"});
+  EXPECT_EQ(v10.command, Command::decode);
+  EXPECT_EQ(v10.batch.dataCode, app::DataCode::v10);
 }
 
 // What a stream given to the batch received.
@@ -164,14 +195,14 @@ struct BatchRun {
 
 // A batch on the test host, whose clock stands at a fixed time of day (the generator's seed).
 BatchRun RunBatch(Command command, const std::vector<std::string>& files,
-                  const std::function<void(host::TestHost&)>& prepare = {}) {
+                  const std::function<void(host::TestHost&)>& prepare = {}, app::BatchOptions options = {}) {
   host::TestHost host;
   host.clock = {10, 20, 30, 40};
   if (prepare) prepare(host);
   Captured output, errors;
   BatchRun run;
   run.status = testing_support::RunOnTestHost(
-      host, [&] { app::RunBatch(command, files, output.stream(), errors.stream(), nullptr); });
+      host, [&] { app::RunBatch(command, files, options, output.stream(), errors.stream(), nullptr); });
   run.output = output.text();
   run.errors = errors.text();
   run.displayOpenings = host.displayOpenings;
@@ -219,7 +250,7 @@ TEST_F(Batch, AMissingFileInTheMiddleGivesOneErrorLineAndTheOthersAsTheMenuWrite
     const BatchRun run = RunBatch(c.command, {"a.txt", "missing.txt", "c.txt"});
     EXPECT_EQ(run.status, 53);
     EXPECT_EQ(run.output, std::string("a") + c.extension + "\nc" + c.extension + "\n");
-    EXPECT_EQ(run.errors, "zovavere-coder: missing.txt: File not found (error 53)\n");
+    EXPECT_EQ(run.errors, "zovavere-coder: missing.txt: File not found (error 53): No such file or directory\n");
     EXPECT_EQ(ReadBytes(std::string("a") + c.extension), menuA);
     EXPECT_EQ(ReadBytes(std::string("c") + c.extension), menuC);
     EXPECT_FALSE(std::filesystem::exists(std::string("missing") + c.extension));
@@ -242,7 +273,7 @@ TEST_F(Batch, DecodesByTheNameAndRefusesWhatTheNameDoesNotTell) {
   EXPECT_EQ(run.output, "a.txt\nc.txt\n");
   EXPECT_EQ(run.errors,
             "zovavere-coder: notes.txt: the name must end in .c11 (v1.1 code) or .cod (v1.0 code)\n"
-            "zovavere-coder: bad.c11: ERROR: Not a valid v1.1 .c11 file\n"
+            "zovavere-coder: bad.c11: not a valid v1.1 .c11 file\n"
             "zovavere-coder: C.COD: the name must end in .c11 (v1.1 code) or .cod (v1.0 code)\n");
   // The decoder's last line has the line end the coder's reading gave it.
   EXPECT_EQ(ReadBytes("a.txt"), kTextA + "\r\n");
@@ -250,19 +281,43 @@ TEST_F(Batch, DecodesByTheNameAndRefusesWhatTheNameDoesNotTell) {
   EXPECT_FALSE(std::filesystem::exists("bad.txt"));
 }
 
-TEST_F(Batch, TakesTheNamesInTheFileSystemsUtf8AsTheKeysOfTheirCharactersWouldType) {
-  // "é" is code 130 once typed, and the file service names the file with its UTF-8 form.
-  WriteBytes("caf\xC3\xA9.txt", kTextC);
-  const BatchRun run = RunBatch(Command::codeV10, {"caf\xC3\xA9.txt", "\xE2\x82\xAC.txt", "caf\xC3.txt"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "caf\xC3\xA9.cod\n");
-  EXPECT_EQ(run.errors,
-            "zovavere-coder: \xE2\x82\xAC.txt: the name holds a character that code page 437 does not have\n"
-            "zovavere-coder: caf\xC3.txt: the name holds a character that code page 437 does not have\n");
-  EXPECT_EQ(ReadBytes("caf\xC3\xA9.cod").size(), kTextC.size());
+TEST_F(Batch, TakesTheNamesAsTheFileSystemHasThem) {
+  // Each name reaches the file system with its own bytes, and so does the output named from
+  // it: characters code page 437 lacks, a byte that is no UTF-8, the pictures of control codes
+  // and the control bytes themselves, a comma and quotes.
+  const std::vector<std::string> names = {
+      "caf\xC3\xA9.txt", "\xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC.txt", "caf\xC3.txt",
+      "smile\xE2\x98\xBA.txt", "smile\x01.txt", "house\xE2\x8C\x82.txt", "house\x7F.txt",
+      "Smith, \"John\" [x]\\y.txt"};
+  std::string expected;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    WriteBytes(names[i], std::string(i + 1, 'a') + "\r\n");
+    expected += names[i].substr(0, names[i].size() - 4) + ".cod\n";
+  }
+  const BatchRun run = RunBatch(Command::codeV10, names);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, expected);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string output = names[i].substr(0, names[i].size() - 4) + ".cod";
+    EXPECT_EQ(ReadBytes(output), std::string(i + 1, '\xE1') + "\r\n") << output;
+  }
 }
 
-TEST_F(Batch, ARunTimeErrorClosesTheFilesOfItsFileBeforeTheNext) {
+TEST_F(Batch, WarnsOfAnExtensionThatDecodingWouldNotGiveBack) {
+  WriteBytes("README", "read me\r\n");
+  const std::string japanese = "notes.\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // three characters after the dot
+  WriteBytes(japanese, "x\r\n");
+  const BatchRun run = RunBatch(Command::code, {"README", japanese});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "RE.c11\nnotes.c11\n");
+  EXPECT_EQ(run.errors,
+            "zovavere-coder: README: warning: records ADME as its extension, which decoding refuses (the name's last "
+            "four characters are recorded, and must begin with a dot); name it with an extension, as README.txt\n"
+            "zovavere-coder: " + japanese + ": warning: records '.??" "?' as its extension, for "
+            ".\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E, whose characters code page 437 does not have\n");
+}
+
+TEST_F(Batch, ARunTimeErrorClosesTheFilesOfItsFileBeforeTheNextAndLeavesNoOutput) {
   // v1.0 cannot code a code beyond 127: error 5 on the second line, after the first was
   // written. Were file 1 still open, the same name again would give error 55.
   WriteBytes("high.txt", "fine\r\n\xC8\r\nnever\r\n");
@@ -270,12 +325,54 @@ TEST_F(Batch, ARunTimeErrorClosesTheFilesOfItsFileBeforeTheNext) {
   EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors,
-            "zovavere-coder: high.txt: Illegal function call (error 5)\n"
-            "zovavere-coder: high.txt: Illegal function call (error 5)\n"
-            "zovavere-coder: : ERROR: No Filename!\n"
-            "zovavere-coder: ab: Illegal function call (error 5)\n");
-  const std::string firstLine = "\xE6\xE9\xEE\xE5\r\n";  // "fine" raised by 128
-  EXPECT_EQ(ReadBytes("high.cod"), firstLine + firstLine);
+            "zovavere-coder: high.txt: line 2: code 200 cannot be coded by v1.0 code (error 5)\n"
+            "zovavere-coder: high.txt: line 2: code 200 cannot be coded by v1.0 code (error 5)\n"
+            "zovavere-coder: '': an empty name names no file\n"
+            "zovavere-coder: ab: Illegal function call (error 5): the name is shorter than four characters, which "
+            "naming the output drops\n");
+  EXPECT_FALSE(std::filesystem::exists("high.cod"));
+}
+
+TEST_F(Batch, NamesTheLineAndTheCodeThatCannotBeCodedOrDecoded) {
+  WriteBytes("v11.txt", "fine\r\nstill fine \xFF\r\n");  // no difference takes 255 within 0-255
+  // 250 takes differences 1 to 5, and each makes one of 10, 5, 8 and 9 a 10 or a 13.
+  WriteBytes("mixed.txt", "ok\r\n\x0A\x05\x08\x09\xFA\r\n");
+  WriteBytes("low.cod", "\xE6\r\nA\r\n");                  // v1.0 code has nothing below 128
+  const BatchRun coded = RunBatch(Command::code, {"v11.txt", "mixed.txt"});
+  EXPECT_EQ(coded.errors,
+            "zovavere-coder: v11.txt: line 2: code 255 cannot be coded by v1.1 code (error 5)\n"
+            "zovavere-coder: mixed.txt: line 2: code 250 cannot be coded by v1.1 code beside the line's codes below "
+            "26 (error 5)\n");
+  const BatchRun decoded = RunBatch(Command::decode, {"low.cod"});
+  EXPECT_EQ(decoded.errors, "zovavere-coder: low.cod: line 2: code 65 cannot be decoded by v1.0 code (error 5)\n");
+  EXPECT_FALSE(std::filesystem::exists("v11.c11"));
+  EXPECT_FALSE(std::filesystem::exists("low.txt"));
+}
+
+TEST_F(Batch, RefusesAnExistingOutputButAddsToWhatItWroteItself) {
+  // Two codings in one .c11 file (--append), both recording .txt: the second part of the
+  // decoding goes after the first, in the output the same FILE has just written.
+  WriteBytes("a.txt", kTextC);
+  app::BatchOptions append;
+  append.existing = app::ExistingOutput::append;
+  ASSERT_EQ(RunBatch(Command::code, {"a.txt"}).status, 0);
+  ASSERT_EQ(RunBatch(Command::code, {"a.txt"}, {}, append).status, 0);
+  const BatchRun refused = RunBatch(Command::decode, {"a.c11"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.errors, "zovavere-coder: a.txt: exists; --append adds to it, --force replaces it\n");
+  EXPECT_EQ(ReadBytes("a.txt"), kTextC);
+
+  std::filesystem::remove("a.txt");
+  const BatchRun decoded = RunBatch(Command::decode, {"a.c11"});
+  EXPECT_EQ(decoded.status, 0) << decoded.errors;
+  EXPECT_EQ(decoded.output, "a.txt\n");
+  EXPECT_EQ(ReadBytes("a.txt"), kTextC + kTextC);
+
+  app::BatchOptions force;
+  force.existing = app::ExistingOutput::replace;
+  const BatchRun replaced = RunBatch(Command::decode, {"a.c11"}, {}, force);
+  EXPECT_EQ(replaced.status, 0) << replaced.errors;
+  EXPECT_EQ(ReadBytes("a.txt"), kTextC + kTextC);
 }
 
 TEST_F(Batch, AQuitDuringAFileEndsTheRunWithItsStatus) {

@@ -2,12 +2,14 @@
 // host and the error numbers of host failures.
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,7 +158,7 @@ TEST_F(Files, LinesUpTo32767CharactersComeBackWholeLongerOnesRaise5) {
   EXPECT_EQ(ErrorOf([] { ReadLine(1); }), 5);
 }
 
-TEST_F(Files, AppendingWritesCrLfAfterTheLastLineOrAtTheEndMark) {
+TEST_F(Files, AppendingWritesCrLfAfterTheLastLineOrOverEndMarkPadding) {
   // A new file is created; a second opening adds after what the first wrote.
   for (const char* pair : {"first", "second"}) {
     OpenFile("out.txt", 2, ForAppending);
@@ -172,11 +174,19 @@ TEST_F(Files, AppendingWritesCrLfAfterTheLastLineOrAtTheEndMark) {
     std::string after;  // once "xyz" is written
   };
   const std::string farMark = std::string(1, '\x1a') + std::string(200, 'z');
+  const std::string marks128(128, '\x1a');
+  const std::string textAfterMark = "line one\r\n\x1a line two, after the end mark\r\nline three\r\n";
   const AppendCase cases[] = {
       {"an empty file", "", "xyz\r\n"},
       {"a file ending in 26", "abc\x1a", "abcxyz\r\n"},
-      {"26 among the last 128: never shortened", "abc\x1a" "DEFGHIJ", "abcxyz\r\nHIJ"},
-      {"the first 26 among them", "ab\x1a\x1a\x1a", "abxyz\r\n"},
+      {"padding of 26s is written over", "ab\x1a\x1a\x1a", "abxyz\r\n"},
+      {"padding longer than the line stays after it", "ab" + std::string(10, '\x1a'),
+       "abxyz\r\n" + std::string(5, '\x1a')},
+      {"text after a 26 is kept: the line goes after it", "abc\x1a" "DEFGHIJ", "abc\x1a" "DEFGHIJxyz\r\n"},
+      {"lines after a 26 are kept", textAfterMark, textAfterMark + "xyz\r\n"},
+      {"only the first 26 counts", "ab\x1a" "c\x1a\x1a", "ab\x1a" "c\x1a\x1axyz\r\n"},
+      {"a 26 128 bytes from the end is looked at", "abc" + marks128, "abcxyz\r\n" + marks128.substr(5)},
+      {"a 26 129 bytes from the end is not", "abc\x1a" + marks128, "abc\x1a" "xyz\r\n" + marks128.substr(5)},
       {"26 further back than 128 bytes", farMark, farMark + "xyz\r\n"},
   };
   for (const AppendCase& test : cases) {
@@ -369,6 +379,94 @@ TEST_F(Files, ReadOnlyFileCannotBeAppendedTo) {
   if (immutable) SetImmutable("locked.txt", false);
 }
 
+// The two kinds of lock other programs take on a file, and a classic record lock, which the
+// kernel weighs against the open-file-description kind.
+enum class LockKind { flockShared, flockExclusive, descriptionRead, descriptionWrite, recordWrite };
+
+// Takes the lock on the file through a descriptor of its own, without waiting; -1 when refused.
+int HoldLock(const char* path, LockKind kind) {
+  const int descriptor = open(path, O_RDWR);
+  struct flock whole {};
+  whole.l_whence = SEEK_SET;
+  whole.l_type = kind == LockKind::descriptionRead ? F_RDLCK : F_WRLCK;
+  bool taken = false;
+  switch (kind) {
+    case LockKind::flockShared:
+    case LockKind::flockExclusive:
+      taken = flock(descriptor, (kind == LockKind::flockShared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0;
+      break;
+    case LockKind::descriptionRead:
+    case LockKind::descriptionWrite:
+      taken = fcntl(descriptor, F_OFD_SETLK, &whole) == 0;
+      break;
+    case LockKind::recordWrite:
+      taken = fcntl(descriptor, F_SETLK, &whole) == 0;
+      break;
+  }
+  if (taken) return descriptor;
+  close(descriptor);
+  return -1;
+}
+
+// A lock another holds refuses an opening that conflicts with it: error 70, and nothing written.
+TEST_F(Files, AnotherHoldersLockRefusesTheOpeningWith70) {
+  struct LockCase {
+    const char* what;
+    LockKind kind;
+    int forReading;
+    int forAppending;
+  };
+  const LockCase cases[] = {
+      {"flock, shared", LockKind::flockShared, 0, 70},
+      {"flock, exclusive", LockKind::flockExclusive, 70, 70},
+      {"fcntl description lock, read", LockKind::descriptionRead, 0, 70},
+      {"fcntl description lock, write", LockKind::descriptionWrite, 70, 70},
+      {"fcntl record lock, write", LockKind::recordWrite, 70, 70},
+  };
+  WriteBytes("held.txt", "kept\x1a");
+  for (const LockCase& test : cases) {
+    for (const FileMode mode : {ForReading, ForAppending}) {
+      const int holder = HoldLock("held.txt", test.kind);
+      ASSERT_GE(holder, 0) << test.what;
+      const int error = ErrorOf([&] { OpenFile("held.txt", 2, mode); });
+      if (error == 0 && mode == ForReading) {
+        EXPECT_EQ(ReadLine(2), "kept") << test.what;
+      }
+      CloseFile(2);
+      close(holder);
+      EXPECT_EQ(error, mode == ForReading ? test.forReading : test.forAppending) << test.what << ", mode " << mode;
+      EXPECT_EQ(ReadBytes("held.txt"), "kept\x1a") << test.what;
+    }
+  }
+}
+
+// While a file is open its lock is held: shared for reading (two numbers may read one file),
+// exclusive for appending; closing lets it go.
+TEST_F(Files, AnOpenFileHoldsItsLockUntilItIsClosed) {
+  WriteBytes("in.txt", "a\r\n");
+  OpenFile("in.txt", 1, ForReading);
+  OpenFile("./in.txt", 3, ForReading);
+  const int shared = HoldLock("in.txt", LockKind::flockShared);
+  EXPECT_GE(shared, 0) << "a shared lock beside the readers";
+  close(shared);
+  for (const LockKind kind : {LockKind::flockExclusive, LockKind::descriptionWrite}) {
+    EXPECT_EQ(HoldLock("in.txt", kind), -1) << "an exclusive lock while it is read";
+  }
+  CloseFile(1);
+  CloseFile(3);
+
+  OpenFile("out.txt", 2, ForAppending);
+  for (const LockKind kind : {LockKind::flockShared, LockKind::flockExclusive, LockKind::descriptionRead}) {
+    EXPECT_EQ(HoldLock("out.txt", kind), -1) << "any lock while it is written";
+  }
+  CloseFile(2);
+  for (const LockKind kind : {LockKind::flockExclusive, LockKind::descriptionWrite}) {
+    const int holder = HoldLock("out.txt", kind);
+    EXPECT_GE(holder, 0) << "a lock once it is closed";
+    close(holder);
+  }
+}
+
 TEST_F(Files, TwoNamesOfOneFileAreTheSameForAppending) {
   std::filesystem::create_directory("sub");
   WriteBytes("in.txt", "a\r\n");
@@ -409,11 +507,13 @@ TEST_F(Files, FullDiskClosesTheFileThenRaises61) {
 }
 
 // A write that fails part of the way (here at a limit on the file's length, as on a full disk)
-// leaves the file at the end of the last whole unit that reached it, never shorter than it was.
+// leaves the file at the end of the last whole unit that reached it; what was there at the
+// opening stays as it was, end-mark padding written over included. Writes end at unit ends:
+// the first buffer of 100-byte lines goes out with 655 of them.
 TEST_F(Files, AFailedWriteLeavesOnlyWholeUnits) {
   const std::string line = std::string(98, 'x') + "\r\n";
   const std::string pair = " 57\r\n" + std::string(95, 'y') + "\r\n";
-  const std::string held = "abc\x1a" + std::string(100, 'D');
+  const std::string padded = "text\r\n" + std::string(100, '\x1a');
   auto repeated = [](const std::string& unit, std::size_t times) {
     std::string bytes;
     while (times-- > 0) bytes += unit;
@@ -426,15 +526,18 @@ TEST_F(Files, AFailedWriteLeavesOnlyWholeUnits) {
     bool pairs;  // each unit a count line kept with its coded line
     std::string after;
   };
+  const std::string firstWrite = "old\r\n" + repeated(line, 655);
   const CutCase cases[] = {
-      // The first buffer reaches the file whole and ends inside line 656; the second is cut
-      // short 50 bytes into its write.
-      {"lines, the second buffer cut short", "old\r\n", 5 + 65536 + 50, false, "old\r\n" + repeated(line, 655)},
-      // The second buffer is refused whole; the first ended inside pair 643, after its count line.
-      {"pairs, the second buffer refused", "", 65536, true, repeated(pair, 642)},
-      // Appending starts at the end mark, and the bytes that reached the file lie over old ones:
-      // the file keeps the length it had.
-      {"never shorter than the file was", held, held.size(), false, "abc" + (line + line).substr(0, 101)},
+      {"lines, the second write cut short", "old\r\n", 5 + 65536 + 50, false, firstWrite},
+      {"the limit on the end of the first write", "old\r\n", firstWrite.size(), false, firstWrite},
+      {"the limit one byte past it", "old\r\n", firstWrite.size() + 1, false, firstWrite},
+      // The second write is refused whole; the first ended with pair 642, pair 643's count
+      // line was kept back for the next.
+      {"pairs, the second write refused", "", 65536, true, repeated(pair, 642)},
+      // Appending starts over the padding; the first write is cut short past the file's
+      // length: the padding is put back, and the file is as it was.
+      {"padding put back", padded, padded.size() + 50, false, padded},
+      {"padding put back, cut short within it", padded, 40, false, padded},
   };
   for (const CutCase& test : cases) {
     WriteBytes("out.txt", test.before);
@@ -461,6 +564,47 @@ TEST_F(Files, AFailedWriteLeavesOnlyWholeUnits) {
     EXPECT_EQ(bytes.size(), test.after.size()) << test.what;
     EXPECT_TRUE(bytes == test.after) << test.what;
   }
+}
+
+// Every write ends at the end of a unit, so that the file, looked at between any two calls,
+// holds whole lines and pairs only: lines and pairs of many lengths, through many buffers.
+TEST_F(Files, EveryWriteEndsAtTheEndOfAUnit) {
+  WriteBytes("out.c11", "old\r\n");
+  std::set<off_t> unitEnds = {5};
+  off_t end = 5;
+  std::set<off_t> lengthsSeen;
+  OpenFile("out.c11", 2, ForAppending);
+  std::uint32_t state = 12345;
+  for (int unit = 0; unit < 3000; ++unit) {
+    state = state * 1103515245u + 12345u;
+    const std::string text((state >> 8) % 700, 'c');
+    if (unit % 3 != 0) {
+      KeepWithNextLine(2);
+      WriteNumberLine(2, static_cast<number>(text.size()));
+      end += static_cast<off_t>(std::to_string(text.size()).size() + 3);  // " 123\r\n"
+      ASSERT_TRUE(unitEnds.contains(std::filesystem::file_size("out.c11"))) << "after the count line of unit " << unit;
+    }
+    WriteLine(2, text);
+    end += static_cast<off_t>(text.size() + 2);
+    unitEnds.insert(end);
+    const auto length = static_cast<off_t>(std::filesystem::file_size("out.c11"));
+    ASSERT_TRUE(unitEnds.contains(length)) << "after unit " << unit << ", the file's length is " << length;
+    lengthsSeen.insert(length);
+  }
+  CloseFile(2);
+  EXPECT_EQ(static_cast<off_t>(std::filesystem::file_size("out.c11")), end);
+  EXPECT_GT(lengthsSeen.size(), 10u) << "the writes went out buffer by buffer";
+}
+
+// A unit begun and not ended (the program's end between a count line and its coded line) is
+// not written at the closing: the file ends with the last whole unit.
+TEST_F(Files, AnUnfinishedUnitIsNotWrittenAtTheClosing) {
+  OpenFile("out.c11", 2, ForAppending);
+  WriteLine(2, ".txt");
+  KeepWithNextLine(2);
+  WriteLine(2, " 57");
+  CloseFile(2);
+  EXPECT_EQ(ReadBytes("out.c11"), ".txt\r\n");
 }
 
 // The host's end (a signal, a closed window) comes only between units. Here the end is asked

@@ -433,4 +433,14 @@ class WindowHost final : public Host {
 
 std::unique_ptr<Host> MakeWindowHost() { return std::make_unique<WindowHost>(); }
 
+std::unique_ptr<Host> MakeWindowHostIfReachable() {
+  // With only an X display named, SDL is not to try Wayland after it (whose library then
+  // complains of XDG_RUNTIME_DIR); the user's SDL_VIDEODRIVER still wins.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland == nullptr || *wayland == '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  auto windowHost = std::make_unique<WindowHost>();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;  // kept on for openDisplay
+  return windowHost;
+}
+
 }  // namespace host

@@ -32,8 +32,8 @@ expect 2 err --host
 expect 2 err --host=tv
 expect 2 err code
 expect 2 err frob
-grep -qx "Zovavere Coder V1.1b" <("$program" --version) || fail "--version does not name the program"
-[ "$(tail -n 1 err)" = "Try 'zovavere-coder --help'." ] || fail "no hint after a wrong command line"
+[ "$("$program" --version | head -n 1)" = "zovavere-coder 1.1b" ] || fail "--version does not name the program"
+[ "$(tail -n 1 err)" = "Try 'zovavere-coder --help' for more information." ] || fail "no hint after a wrong command line"
 echo "options: statuses and streams as expected"
 
 # --- Three files with the middle one missing: two outputs, one error line, status 53. v1.0
@@ -49,7 +49,8 @@ status=0
   >../out 2>../err <&-) || status=$?
 [ "$status" -eq 53 ] || fail "the batch with a missing file gave status $status, expected 53"
 [ "$(cat out)" = $'a.cod\nc.cod' ] || fail "standard output was: $(cat out)"
-[ "$(cat err)" = "zovavere-coder: missing.txt: File not found (error 53)" ] || fail "standard error was: $(cat err)"
+[ "$(cat err)" = "zovavere-coder: missing.txt: File not found (error 53): No such file or directory" ] ||
+  fail "standard error was: $(cat err)"
 cmp menu/a.cod batch/a.cod || fail "a.cod differs from the menu's"
 cmp menu/c.cod batch/c.cod || fail "c.cod differs from the menu's"
 [ ! -e batch/missing.cod ] || fail "an output was made for the missing file"
@@ -73,16 +74,12 @@ cmp c2.txt c.original || fail "c2.cod did not decode to the original"
 cd ..
 echo "decode by name: .c11 by v1.1, .cod by v1.0, anything else refused"
 
-# --- SIGTERM in the middle of a file that never ends: the files closed, status 143.
+# --- SIGTERM in the middle of a file that never ends: the files closed, no output, status 143.
 ln -s /dev/zero endless.txt  # the reader drops zeros: a line that never ends
 printf 'x\r\n' >a.txt
 "$program" code --v1.0 endless.txt a.txt >out 2>err &
 pid=$!
-for _ in $(seq 200); do
-  [ -e endless.cod ] && break
-  sleep 0.05
-done
-sleep 0.2
+sleep 0.5
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
@@ -90,7 +87,9 @@ pid=
 [ "$status" -eq 143 ] || fail "SIGTERM during a batch gave status $status, expected 143"
 [ ! -s out ] && [ ! -s err ] || fail "SIGTERM during a batch printed: $(cat out err)"
 [ ! -e a.cod ] || fail "the file after the signal was processed"
-echo "SIGTERM in the middle of a file: status 143, nothing after it"
+[ ! -e endless.cod ] || fail "the output cut by the signal was left"
+[ -z "$(ls -A | grep '^\.')" ] || fail "a temporary file was left: $(ls -A)"
+echo "SIGTERM in the middle of a file: status 143, no output, nothing after it"
 
 # --- The progress line. A file of many short lines, doubled until coding it takes two
 # seconds here; without a terminal not one byte of the line may reach standard error.

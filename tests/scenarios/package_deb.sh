@@ -44,7 +44,7 @@ check_tree "$work/root/usr" "$source_dir"
 lintian --info --fail-on error,warning "$deb" >"$work/lintian" 2>"$work/lintian.err" ||
   fail "lintian: $(cat "$work/lintian" "$work/lintian.err")"
 grep -E '^[EW]: ' "$work/lintian" && fail "lintian reports errors or warnings"
-desktop-file-validate "$work/root/usr/share/applications/zovavere-coder.desktop" >"$work/desktop" 2>&1 ||
+desktop-file-validate "$work/root/usr/share/applications/io.github.zovavere.Coder.desktop" >"$work/desktop" 2>&1 ||
   fail "desktop-file-validate: $(cat "$work/desktop")"
 [ ! -s "$work/desktop" ] || fail "desktop-file-validate: $(cat "$work/desktop")"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/io.github.zovavere.Coder.metainfo.xml" >"$work/appstream" 2>&1 ||

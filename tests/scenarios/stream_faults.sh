@@ -12,24 +12,12 @@ program="$1"
 for tool in strace faketime; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/test installs it)"; exit 1; }
 done
-work="$(mktemp -d)"
-helpers=()
-cleanup() {
-  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/work_directory.sh"
 export ZOVAVERE_HOST=stream
 # libfaketime comes before the sanitizer's runtime in the list of libraries.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 # The leak check of the sanitizer build cannot run under ptrace.
 traced=(env "ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0" strace -f -qq)
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
 
 awk 'BEGIN { for (i = 1; i <= 20000; ++i) printf "line %d of the text\r\n", i }' >big.txt
 awk 'BEGIN { for (i = 1; i <= 400; ++i) { printf "line %d", i; for (j = 0; j < 50; ++j) printf " of text"; printf "\r\n" } }' >wide.txt

@@ -19,7 +19,7 @@ installed_files() {
   echo bin/zovavere-coder
   for size in 16 32 48 64 128 256; do echo "share/icons/hicolor/${size}x${size}/apps/zovavere-coder.png"; done
   printf '%s\n' \
-    share/applications/zovavere-coder.desktop \
+    share/applications/io.github.zovavere.Coder.desktop \
     share/doc/zovavere-coder/README.md \
     share/doc/zovavere-coder/changelog.gz \
     share/doc/zovavere-coder/copyright \
@@ -97,9 +97,9 @@ check_help() {
 check_batch() {
   local program=$1 out
   out=$(timeout 20 "$program" --version </dev/null) || fail "--version ended with status $?"
-  [[ "$out" == *"Zovavere Coder V1.1b"* ]] && (($(grep -c '' <<<"$out") <= 2)) ||
-    fail "--version shows \"$(head -c 300 <<<"$out")\""
-  [[ "$out" == *"$version"* ]] || fail "--version shows \"$out\", not the version $version"
+  [ "$(head -n 1 <<<"$out")" = "zovavere-coder $version" ] || fail "--version shows \"$(head -c 300 <<<"$out")\""
+  grep -q '^Copyright (C) ' <<<"$out" && grep -q '^License MIT' <<<"$out" ||
+    fail "--version names no copyright and licence: $out"
 
   mkdir "$work/batch"
   (
