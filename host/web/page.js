@@ -285,6 +285,11 @@
   for (const button of document.querySelectorAll('#keys button')) {
     button.addEventListener('click', () => {
       unlockAudio();
+      // Text still being composed in the typing field goes first, as typed before the key.
+      if (typing.value !== '') {
+        composing = false;
+        typeField();
+      }
       giveKey(button.dataset.key, button.dataset.code, button.hasAttribute('data-ctrl') ? 2 : 0);
     });
   }

@@ -110,6 +110,25 @@ for (const engine of ENGINES) {
       await key('Esc');
       await program.waitForMenu(STEP_TIMEOUT);
 
+      // Composed text (an input method's) reaches the program when the composition ends.
+      const compose = (type, value) => page.evaluate((type, value) => {
+        const typing = document.getElementById('typing');
+        if (value !== null) typing.value = value;
+        const event = type === 'input' ? new InputEvent('input', { data: value, isComposing: true, inputType: 'insertCompositionText' })
+                                       : new CompositionEvent(type, { data: value || '' });
+        typing.dispatchEvent(event);
+      }, type, value);
+      await compose('compositionstart', null);
+      await compose('input', '7');
+      await sleep(300);
+      assert.equal(textRows(await program.cellView())[15].replace('#', '').trimEnd(), 'Enter number?', 'typed while composing');
+      await compose('compositionend', null);
+      await program.waitForScreen('the composed answer', view => textRows(view)[15].startsWith('Enter number? 7'));
+      await key('Enter');
+      await program.waitForScreen('the bad-choice screen', shows('ERROR: Number must be from 1 to 5'));
+      await key('Enter');
+      await program.waitForMenu(STEP_TIMEOUT);
+
       // Every on-screen key is a button with its name; the page reads well with them.
       const unnamed = await page.$$eval('#keys button', buttons => buttons.filter(button => !button.getAttribute('aria-label')).length);
       assert.equal(unnamed, 0);
@@ -326,7 +345,17 @@ for (const engine of ENGINES) {
     });
 
     test('a file dropped during a coding is saved at its end, and the output never half-written', async () => {
-      const program = await openProgram();
+      // Every write to the storage is noted with the files the program has open for writing.
+      const notePuts = () => {
+        window.storagePuts = [];
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (value, key) {
+          const open = Module.FS.streams.filter(stream => stream && (stream.flags & 3) !== 0).map(stream => stream.path);
+          window.storagePuts.push({ key, size: value.contents ? value.contents.length : 0, open });
+          return put.call(this, value, key);
+        };
+      };
+      const program = await openProgram({ before: notePuts });
       const { page } = program;
       const line = 'A long line of a long file to keep the coder busy for a while.\r\n';
       await program.upload('long.txt', Buffer.from(line.repeat(Math.ceil(40 * 1048576 / line.length))));
@@ -335,34 +364,24 @@ for (const engine of ENGINES) {
       await program.waitForScreen('the name prompt', shows(CODE_PROMPT));
       await program.typeLine('long.txt');
       await program.waitForScreen('the coding', shows('Line'));
-      // Dropped while the program writes long.c11; the storage is looked at once the page has
-      // the file and had time to save, with the output still open.
-      const during = await page.evaluate(() => new Promise(resolve => {
+      const droppedDuringCoding = await page.evaluate(() => {
         const transfer = new DataTransfer();
         transfer.items.add(new File(['Dropped meanwhile.\r\n'], 'meanwhile.txt'));
         document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-        const look = () => {
-          if (!Module.FS.readdir('/files').includes('meanwhile.txt')) return setTimeout(look, 5);
-          setTimeout(() => {
-            const open = Module.FS.streams.some(stream => stream && stream.path === '/files/long.c11');
-            const request = indexedDB.open('/files', 21);
-            request.onsuccess = () => {
-              const keys = request.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').getAllKeys();
-              keys.onsuccess = () => { request.result.close(); resolve({ open, stored: keys.result }); };
-            };
-          }, 100);
-        };
-        look();
-      }));
-      assert.ok(during.open, 'the coding ended before the check: the file is too short for this machine');
-      assert.deepEqual(during.stored, ['/files/long.txt'], 'saved during the coding');
+        return Module.FS.streams.some(stream => stream && stream.path === '/files/long.c11');
+      });
+      assert.ok(droppedDuringCoding, 'the coding ended before the drop: the file is too short for this machine');
       await program.waitForScreen('the end of the coding', shows(RETURN_PROMPT), 5 * MENU_TIMEOUT);
       const size = await page.evaluate(() => Module.FS.stat('/files/long.c11').size);
-      const after = await program.waitFor('the save at the end', async () => {
-        const stored = await program.storedFiles();
-        return 'meanwhile.txt' in stored && stored;
+      const stored = await program.waitFor('the save at the end', async () => {
+        const files = await program.storedFiles();
+        return 'meanwhile.txt' in files && 'long.c11' in files && files;
       });
-      assert.equal(after['long.c11'], size, 'the output was saved other than whole');
+      assert.equal(stored['long.c11'], size, 'the output was saved other than whole');
+      const puts = await page.evaluate(() => window.storagePuts);
+      const duringCoding = puts.filter(put => put.open.includes('/files/long.c11'));
+      assert.deepEqual(duringCoding, [], 'written to the storage while the output was open');
+      assert.deepEqual(puts.filter(put => put.key === '/files/long.c11').map(put => put.size), [size]);
       await page.close();
     });
 
