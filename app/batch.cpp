@@ -56,30 +56,6 @@ coding::FileWork WorkFor(Command command, std::string_view name) {
   }
 }
 
-// The characters of a name given in the file system's UTF-8: each with its code page 437 code
-// and its bytes. A control byte is its own code; a character that code page 437 does not have,
-// or has only as the picture of a control code, and a byte that is no UTF-8, are a '?' whose
-// bytes are kept: the file service gives every character back as its bytes.
-services::file_names::GivenName CharactersOf(std::string_view name) {
-  services::file_names::GivenName given;
-  for (std::size_t i = 0; i < name.size();) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    std::size_t length = 1;
-    char code = kUnknownCharacter;
-    if (lead < 0x20 || lead == 0x7F) {
-      code = static_cast<char>(lead);
-    } else if (const auto character = services::DecodeUtf8Character(name.substr(i))) {
-      length = character->length;
-      const std::optional<std::uint8_t> known = services::CodeOfUnicode(character->point);
-      if (known && (character->point < 0x80 || (*known >= 0x20 && *known != 0x7F))) code = static_cast<char>(*known);
-    }
-    given.codes += code;
-    given.characters.emplace_back(name.substr(i, length));
-    i += length;
-  }
-  return given;
-}
-
 // A file's content (before any end mark) has line feeds and no carriage return: it reads as
 // one line.
 bool LinesEndInLineFeedAlone(std::string_view start) {
@@ -255,13 +231,7 @@ class Batch {
     }
     if (file.standard) services::ReadStandardInputNext(std::move(start));
 
-    services::OutputRule rule;
-    rule.existing = options_.existing == ExistingOutput::append    ? services::ExistingOutput::append
-                    : options_.existing == ExistingOutput::replace ? services::ExistingOutput::replace
-                                                                   : services::ExistingOutput::refuse;
-    rule.wholeOrNothing = true;
-    rule.toStandardOutput = file.standard;
-    services::SetOutputRule(rule);
+    services::SetOutputRule(BatchOutputRule(options_, file.standard));
 
     coding::FileResult result;
     if (progress_ != nullptr) progress_->startFile(file.standard ? std::string(kStandardInputName) : QuotedName(file.name));
@@ -345,6 +315,36 @@ std::string Rate(double bytesPerSecond) { return InUnits(bytesPerSecond, {"B/s",
 std::string Bytes(double bytes) { return InUnits(bytes, {"B", "kB", "MB", "GB"}); }
 
 }  // namespace
+
+services::file_names::GivenName CharactersOf(std::string_view name) {
+  services::file_names::GivenName given;
+  for (std::size_t i = 0; i < name.size();) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    std::size_t length = 1;
+    char code = kUnknownCharacter;
+    if (lead < 0x20 || lead == 0x7F) {
+      code = static_cast<char>(lead);
+    } else if (const auto character = services::DecodeUtf8Character(name.substr(i))) {
+      length = character->length;
+      const std::optional<std::uint8_t> known = services::CodeOfUnicode(character->point);
+      if (known && (character->point < 0x80 || (*known >= 0x20 && *known != 0x7F))) code = static_cast<char>(*known);
+    }
+    given.codes += code;
+    given.characters.emplace_back(name.substr(i, length));
+    i += length;
+  }
+  return given;
+}
+
+services::OutputRule BatchOutputRule(const BatchOptions& options, bool toStandardOutput) {
+  services::OutputRule rule;
+  rule.existing = options.existing == ExistingOutput::append    ? services::ExistingOutput::append
+                  : options.existing == ExistingOutput::replace ? services::ExistingOutput::replace
+                                                                : services::ExistingOutput::refuse;
+  rule.wholeOrNothing = true;
+  rule.toStandardOutput = toStandardOutput;
+  return rule;
+}
 
 void BatchProgress::startFile(const std::string& name) {
   inFile_ = true;

@@ -5,10 +5,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
+#include "services/file_names.h"
+#include "services/files.h"
 
 namespace app {
 
@@ -39,6 +43,16 @@ class BatchProgress {
   Clock::time_point lastDrawn_;
   std::size_t shownLength_ = 0;  // of the line on the terminal, 0 when none is shown
 };
+
+// The characters of a name given in the file system's UTF-8: each with its code page 437 code
+// and its bytes. A control byte is its own code; a character that code page 437 does not have,
+// or has only as the picture of a control code, and a byte that is no UTF-8, are a '?' whose
+// bytes are kept: the file service gives every character back as its bytes.
+services::file_names::GivenName CharactersOf(std::string_view name);
+
+// The rule for the outputs of a batch command: an output that exists refused unless the
+// options say to add to it or replace it, every output whole or not at all.
+services::OutputRule BatchOutputRule(const BatchOptions& options, bool toStandardOutput);
 
 // The body of a batch run, for RunProgram: seeds the generator from the clock as the opening
 // does, runs the command on each file (code, codeV10 or decode) and ends the program with 0

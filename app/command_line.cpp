@@ -18,6 +18,8 @@ constexpr std::string_view kUsage =
     "Usage: zovavere-coder [OPTION]...\n"
     "  or:  zovavere-coder code [OPTION]... FILE...\n"
     "  or:  zovavere-coder decode [OPTION]... FILE...\n"
+    "  or:  zovavere-coder decode --recover [OPTION]... FILE...\n"
+    "  or:  zovavere-coder inspect [--json] FILE...\n"
     "Code text files to v1.1 or v1.0 code, and decode them again.\n"
     "Without a command: the full-screen program, the menu of the four operations.\n"
     "\n"
@@ -25,6 +27,10 @@ constexpr std::string_view kUsage =
     "  code FILE...          code each FILE to v1.1 code\n"
     "  decode FILE...        decode each FILE: by v1.1 code when its name ends in\n"
     "                        .c11, by v1.0 code when it ends in .cod\n"
+    "  decode --recover      read each FILE's raw bytes through any damage and\n"
+    "                        write its most likely text; lines not certain are\n"
+    "                        reported\n"
+    "  inspect FILE...       say what each FILE is, and write nothing\n"
     "\n"
     "Options of the commands:\n"
     "      --v1.0            code: to v1.0 code; decode -: the data is v1.0 code\n"
@@ -33,6 +39,10 @@ constexpr std::string_view kUsage =
     "  -a, --append          add to an output that exists, as the menu does\n"
     "  -f, --force           replace an output that exists\n"
     "  -q, --quiet           do not name the files written\n"
+    "      --offset=N|auto   decode: a .cod file's v1.0 offset (26-129), or found\n"
+    "      --uncertain=omit  decode --recover: leave out the lines not certain\n"
+    "      --report=FILE     decode --recover: the reports as JSON into FILE\n"
+    "      --json            inspect: the report as JSON\n"
     "\n"
     "Each FILE is the file system's name as it is. The output goes beside it: FILE\n"
     "less its last four characters, plus .c11 or .cod, or when decoding the\n"
@@ -59,7 +69,9 @@ constexpr std::string_view kUsage =
     "Exit status: 0 when all went well; the run-time error's number after one\n"
     "(after a batch, that of the first FILE that failed, 1 for a FILE refused);\n"
     "1 when standard output cannot be written or the window named cannot be\n"
-    "opened; 2 for a wrong command line; 128 + N after signal N.\n"
+    "opened; 2 for a wrong command line; 128 + N after signal N. Recovering and\n"
+    "inspecting: 3 when a line is not certain or bytes are unreadable, 4 for a\n"
+    "FILE that is not a coded file.\n"
     "\n";
 
 constexpr std::string_view kVersionText =
@@ -81,6 +93,11 @@ enum OptionCode {
   kV10,
   kV11,
   kExtension,
+  kRecover,
+  kOffset,
+  kUncertain,
+  kReport,
+  kJson,
 };
 
 constexpr option kProgramOptions[] = {
@@ -104,9 +121,53 @@ constexpr option kBatchOptions[] = {
     {"quiet", no_argument, nullptr, kQuiet},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"recover", no_argument, nullptr, kRecover},
+    {"offset", required_argument, nullptr, kOffset},
+    {"uncertain", required_argument, nullptr, kUncertain},
+    {"report", required_argument, nullptr, kReport},
+    {"json", no_argument, nullptr, kJson},
     {nullptr, 0, nullptr, 0},
 };
 constexpr char kBatchShortOptions[] = ":afqh";
+
+// --offset's argument: "auto" or a whole number 26-129; the fault otherwise.
+std::optional<std::string> ReadOffset(std::string_view text, RecoveryOptions& recovery) {
+  if (text == "auto") {
+    recovery.findOffset = true;
+    return std::nullopt;
+  }
+  int value = 0;
+  bool digits = !text.empty() && text.size() <= 3;
+  for (const char c : text) {
+    digits = digits && c >= '0' && c <= '9';
+    value = value * 10 + (c - '0');
+  }
+  if (!digits || value < 26 || value > 129) {
+    return "the offset must be auto or a whole number from 26 to 129, not '" + std::string(text) + "'";
+  }
+  recovery.offset = value;
+  return std::nullopt;
+}
+
+// The recovery's options given where they do not belong; empty when none.
+std::string RecoveryOptionsFit(const CommandLine& batch, bool dataCodeGiven) {
+  const RecoveryOptions& recovery = batch.recovery;
+  const bool inspecting = batch.command == Command::inspect;
+  if (recovery.json && !inspecting) return "--json is for 'inspect'";
+  if (inspecting && (recovery.any() || recovery.omitUncertain || recovery.report)) {
+    return "--recover, --offset, --uncertain and --report are for 'decode'";
+  }
+  if (!recovery.recover && (recovery.omitUncertain || recovery.report)) {
+    return "--uncertain and --report are for 'decode --recover'";
+  }
+  if ((recovery.any() || inspecting) && dataCodeGiven) return "--v1.0 and --v1.1 are for 'decode -'";
+  if (recovery.any() || inspecting) {
+    for (const std::string& file : batch.files) {
+      if (file == "-") return "standard input cannot be recovered or inspected (it cannot be read twice); give a file";
+    }
+  }
+  return "";
+}
 
 CommandLine Answer(std::string output, std::string errorOutput, int exitStatus) {
   CommandLine answer;
@@ -176,7 +237,7 @@ std::string BatchOptionsFit(const CommandLine& batch, bool codeGiven, bool v11Gi
 CommandLine ParseBatchCommand(int argc, char* argv[]) {
   const std::string word = argv[0];
   CommandLine batch;
-  batch.command = word == "code" ? Command::code : Command::decode;
+  batch.command = word == "code" ? Command::code : word == "inspect" ? Command::inspect : Command::decode;
   bool v10Given = false, v11Given = false, extensionGiven = false, appendGiven = false, forceGiven = false;
   optind = 0;
   for (int result; (result = getopt_long(argc, argv, kBatchShortOptions, kBatchOptions, nullptr)) != -1;) {
@@ -209,6 +270,24 @@ CommandLine ParseBatchCommand(int argc, char* argv[]) {
       case kQuiet:
         batch.batch.quiet = true;
         break;
+      case kRecover:
+        batch.recovery.recover = true;
+        break;
+      case kOffset:
+        if (const auto fault = ReadOffset(optarg, batch.recovery)) return Wrong(*fault);
+        break;
+      case kUncertain:
+        if (std::string_view(optarg) != "best" && std::string_view(optarg) != "omit") {
+          return Wrong(std::string("--uncertain must be best or omit, not '") + optarg + "'");
+        }
+        batch.recovery.omitUncertain = std::string_view(optarg) == "omit";
+        break;
+      case kReport:
+        batch.recovery.report = optarg;
+        break;
+      case kJson:
+        batch.recovery.json = true;
+        break;
       default:
         return Wrong(Refusal(result, argv, kBatchOptions));
     }
@@ -219,6 +298,7 @@ CommandLine ParseBatchCommand(int argc, char* argv[]) {
   }
   if (optind == argc) return Wrong("'" + word + "' needs at least one FILE");
   batch.files.assign(argv + optind, argv + argc);
+  if (const std::string misfit = RecoveryOptionsFit(batch, v10Given || v11Given); !misfit.empty()) return Wrong(misfit);
   return batch;
 }
 
@@ -252,7 +332,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   if (optind == argc) return commandLine;
 
   const std::string word = argv[optind];
-  if (word != "code" && word != "decode") return Wrong("unknown command '" + word + "'");
+  if (word != "code" && word != "decode" && word != "inspect") return Wrong("unknown command '" + word + "'");
   if (commandLine.host || commandLine.snapshots || !commandLine.opening) {
     return Wrong("--host, --snapshots and --no-opening are for the full-screen program, not '" + word + "'");
   }

@@ -14,6 +14,18 @@ enum class Command {
   code,        // code FILE...: v1.1 code
   codeV10,     // code --v1.0 FILE...
   decode,      // decode FILE...: v1.1 or v1.0 by the name's ending
+  inspect,     // inspect FILE...: what each file is, nothing written
+};
+
+// decode --recover, decode --offset and inspect.
+struct RecoveryOptions {
+  bool recover = false;               // --recover: from the raw bytes, through any damage
+  std::optional<int> offset;          // --offset=N
+  bool findOffset = false;            // --offset=auto
+  bool omitUncertain = false;         // --uncertain=omit
+  std::optional<std::string> report;  // --report=FILE
+  bool json = false;                  // inspect --json
+  bool any() const { return recover || offset || findOffset; }
 };
 
 // What a batch command does with an output that exists.
@@ -38,6 +50,7 @@ struct CommandLine {
   // A batch command's files, in the order given, and its options.
   std::vector<std::string> files;
   BatchOptions batch;
+  RecoveryOptions recovery;
   // An answer.
   std::string output;
   std::string errorOutput;

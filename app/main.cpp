@@ -12,6 +12,7 @@
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/front_end.h"
+#include "app/recover_command.h"
 #include "host/batch/batch_host.h"
 #include "host/host.h"
 #include "services/platform.h"
@@ -32,6 +33,11 @@ int RunBatchCommand(const app::CommandLine& commandLine) {
   app::BatchProgress progress(isatty(STDERR_FILENO) == 1 ? stderr : nullptr);
   const auto platform = host::MakeBatchHost([&progress] { progress.update(); });
   services::AttachPlatform(*platform);
+  if (commandLine.command == app::Command::inspect || commandLine.recovery.any()) {
+    return services::RunProgram([&] {
+      app::RunRecovery(commandLine.command, commandLine.recovery, commandLine.batch, commandLine.files, stdout, stderr);
+    });
+  }
   return services::RunProgram(
       [&] { app::RunBatch(commandLine.command, commandLine.files, commandLine.batch, stdout, stderr, &progress); });
 }
@@ -60,6 +66,7 @@ int main(int argc, char* argv[]) {
     case app::Command::code:
     case app::Command::codeV10:
     case app::Command::decode:
+    case app::Command::inspect:
       break;
   }
   return RunBatchCommand(commandLine);

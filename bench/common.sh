@@ -103,13 +103,20 @@ per_line_ns() { awk -v s="$1" -v n="$2" 'BEGIN { printf "%.1f", s * 1e9 / n }'; 
 # FRESH is removed before each program run, since the program appends to its output.
 # Sets program_median, reference_median and program_peak.
 compare() {
-  local fresh=$1 keys=$2 reference=$3 seconds memory
+  printf '%s' "$2" >"$work/keys"
+  compare_command "$1" "$3" env ZOVAVERE_HOST=stream "$bench_program"
+}
+
+# compare_command FRESH REFERENCE COMMAND...: the same for any command of the program ($work/keys
+# on its standard input).
+compare_command() {
+  local fresh=$1 reference=$2 seconds memory
+  shift 2
   local program_times=() reference_times=()
   program_peak=0
   for ((round = 0; round < rounds; round++)); do
     rm -f "$fresh"
-    printf '%s' "$keys" >"$work/keys"
-    timed seconds memory env ZOVAVERE_HOST=stream "$bench_program"
+    timed seconds memory "$@"
     program_times+=("$seconds")
     ((memory > program_peak)) && program_peak=$memory
     timed seconds memory sh -c "$reference"

@@ -21,6 +21,8 @@ FileResult CodeV11File(const Text& enteredName);
 FileResult DecodeV11File(const Text& enteredName);
 FileResult CodeV10File(const Text& enteredName);
 FileResult DecodeV10File(const Text& enteredName);
+// The v1.0 decoder under another coder's offset (26-129), by the same rules.
+FileResult DecodeV10FileWithOffset(const Text& enteredName, int offset);
 
 // Whether a line can be a .c11 file's extension line (the v1.1 decoder refuses any other).
 bool IsExtensionLine(std::string_view line);

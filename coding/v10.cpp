@@ -49,7 +49,9 @@ FileResult CodeV10File(const Text& enteredName) {
   return Written(outputName);
 }
 
-FileResult DecodeV10File(const Text& enteredName) {
+FileResult DecodeV10File(const Text& enteredName) { return DecodeV10FileWithOffset(enteredName, kV10Offset); }
+
+FileResult DecodeV10FileWithOffset(const Text& enteredName, int offset) {
   if (!PassesExtensionCheck(enteredName)) return Refused(kNotValidV10);
   const Text outputName = OutputName(enteredName, ".txt");
   PrintLine("Opening file..");
@@ -60,7 +62,7 @@ FileResult DecodeV10File(const Text& enteredName) {
 
   // Every line, each character lowered by the offset: while file 1 is not at its end, its
   // next line shifted is written to file 2.
-  CopyShiftedLines(kInputFile, kOutputFile, -kV10Offset);
+  CopyShiftedLines(kInputFile, kOutputFile, -offset);
 
   CloseBothFiles();
   PrintLine("File decoded");

@@ -91,6 +91,27 @@ NAMES = {
     "long-part": b"\x00." + b"n" * 300,
 }
 
+# The recovery: the first byte chooses the format (0: as the bytes show, 1: .c11, 2: .cod).
+def c11_pair(text, d):
+    return b" " + str(len(text) * d).encode() + b"\r\n" + bytes(c + d for c in text) + b"\r\n"
+
+def cod_line(text, offset):
+    return bytes(c + offset for c in text) + b"\r\n"
+
+RECOVER_PAIRS = c11_pair(b"Dear friends,", 30) + c11_pair(b"\tthank you", 4) + c11_pair(b"\tItem\t12", 17)
+RECOVER = {
+    "coded-controls": b"\x00.txt\r\n" + RECOVER_PAIRS + c11_pair(b"\tAnna", 1),
+    "line-feeds": b"\x00" + (b".txt\r\n" + RECOVER_PAIRS + c11_pair(b"\ta\r\n", 3)).replace(b"\r\n", b"\n"),
+    "cut": b"\x00.txt\r\n" + RECOVER_PAIRS[:-9],
+    "appended-over": b"\x00.txt\r\n" + c11_pair(b"old\ttext", 17)[:-4] + b".doc\r\n" + c11_pair(b"new", 9) + b"ext\r\n",
+    "padding": b"\x00.txt\r\n" + RECOVER_PAIRS + b"\x1a" * 40,
+    "stray": b"\x00.txt\r\n" + RECOVER_PAIRS[:20] + b"\x01\x02junk\x7f" + RECOVER_PAIRS[20:],
+    "two-offsets": b"\x00" + cod_line(b"The first coding.", 97) + cod_line(b"the second one", 40),
+    "one-word": b"\x02" + cod_line(b"hello", 60),
+    "lf-cod": b"\x02" + (cod_line(b"line one", 50) + cod_line(b"line two", 50)).replace(b"\r\n", b"\n"),
+    "not-coded": b"\x01just text\r\n",
+}
+
 TARGETS = {
     "line_reader": LINES,
     "line_reader_small_buffer": LINES,
@@ -101,6 +122,7 @@ TARGETS = {
     "code_decode": ROUND,
     "stream_keys": KEYS,
     "file_names": NAMES,
+    "recover": RECOVER,
 }
 
 for target, seeds in TARGETS.items():

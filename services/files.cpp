@@ -909,6 +909,26 @@ int CloseAllFiles() {
   return firstError;
 }
 
+std::size_t ReadBytes(int fileNumber, char* to, std::size_t size, const Where& where) {
+  OpenFileRecord* file = FileUnder(fileNumber);
+  if (file == nullptr) RaiseRuntimeError(52, where);
+  if (file->mode != ForReading) RaiseRuntimeError(54, where);
+  if (file->position == file->fill && !Refill(*file, where)) return 0;
+  const std::size_t count = std::min(size, file->fill - file->position);
+  std::memcpy(to, file->buffer.get() + file->position, count);
+  file->position += count;
+  return count;
+}
+
+void RewindFile(int fileNumber, const Where& where) {
+  OpenFileRecord* file = FileUnder(fileNumber);
+  if (file == nullptr) RaiseRuntimeError(52, where);
+  if (file->mode != ForReading) RaiseRuntimeError(54, where);
+  if (::lseek(file->descriptor, 0, SEEK_SET) < 0) RaiseRuntimeError(75, where);
+  file->position = file->fill = 0;
+  file->dataMayRemain = true;
+}
+
 ReadProgress ReadProgressOf(int fileNumber) {
   const OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr || file->mode != ForReading) return {};

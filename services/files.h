@@ -49,6 +49,11 @@ void CopyShiftedLines(int from, int to, int shift, const Where& where = Where::c
 void KeepWithNextLine(int fileNumber, const Where& where = Where::current());
 void CloseFile(int fileNumber, const Where& where = Where::current());
 
+// The raw bytes of a file open for reading, with no line rules: up to `size` bytes at `to`,
+// 0 at the end of the data (end marks included). RewindFile starts the bytes again at 0.
+std::size_t ReadBytes(int fileNumber, char* to, std::size_t size, const Where& where = Where::current());
+void RewindFile(int fileNumber, const Where& where = Where::current());
+
 // Closes every open file with its output written (every end of the program). Never raises;
 // returns the number of the first error met (0 when all went well).
 int CloseAllFiles();

@@ -529,6 +529,10 @@
       control.addEventListener('click', event => action.act(file, control, event));
       item.append(control);
     }
+    // "Recover text" for coded files (recover.js).
+    if (window.zovavereRecovery) {
+      item.append(...window.zovavereRecovery.rowParts(file, { status, changed: folderChanged, running: () => running }));
+    }
     return item;
   }
 

@@ -43,6 +43,24 @@ add_custom_command(
   DEPENDS ${ICON_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/services/icon.h
   COMMENT "Building the icon tool for the build machine")
 
+# The recovery's text model, counted by a build-machine tool too (TEXT_MODEL_TEXTS: the
+# top-level CMakeLists.txt).
+set(TEXT_MODEL_TOOL ${CMAKE_BINARY_DIR}/native/text_model)
+set(TEXT_MODEL_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/text_model.cpp ${CMAKE_SOURCE_DIR}/services/codepage437.cpp)
+add_custom_command(
+  OUTPUT ${TEXT_MODEL_TOOL}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/native
+  COMMAND ${ZOVAVERE_NATIVE_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${TEXT_MODEL_TOOL_SOURCES} -o ${TEXT_MODEL_TOOL}
+  DEPENDS ${TEXT_MODEL_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/coding/text_model.h ${CMAKE_SOURCE_DIR}/services/codepage437.h
+  COMMENT "Building the text model's counter for the build machine")
+set(TEXT_MODEL_CPP ${CMAKE_BINARY_DIR}/generated/text_model.cpp)
+add_custom_command(
+  OUTPUT ${TEXT_MODEL_CPP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND ${TEXT_MODEL_TOOL} ${TEXT_MODEL_CPP} ${TEXT_MODEL_TEXTS}
+  DEPENDS ${TEXT_MODEL_TOOL} ${TEXT_MODEL_TEXTS}
+  COMMENT "Counting the text model's character pairs")
+
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS app/*.cpp coding/*.cpp services/*.cpp)
 list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp)
@@ -57,7 +75,8 @@ set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 # Link-time optimisation lets the compiler see which calls cannot throw, which spares them the
 # exception trampolines of this build (a quarter of the time of a long coding run).
 function(zovavere_web_program target directory)
-  add_executable(${target} ${CORE_SOURCES} ${GLYPHS_CPP} ${WEB_HOST_SOURCES} host/keys.cpp host/clock.cpp)
+  add_executable(${target} ${CORE_SOURCES} ${GLYPHS_CPP} ${TEXT_MODEL_CPP} ${WEB_HOST_SOURCES}
+                 host/keys.cpp host/clock.cpp)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   if(NOT HAVE_SOURCE_LOCATION)
     target_include_directories(${target} SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/host/web/compat)
@@ -77,7 +96,7 @@ function(zovavere_web_program target directory)
     -sFORCE_FILESYSTEM=1
     # Import and export names kept whole, so that both programs fit the one glue script.
     -sDECLARE_ASM_MODULE_EXPORTS=0
-    "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','addRunDependency','removeRunDependency']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']"
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']")
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${directory})
 endfunction()
@@ -97,7 +116,7 @@ add_custom_command(
 
 # The page's own files beside the programs, its icons, and the service worker that keeps them
 # for offline use, named after a digest of them all so that a new build replaces the old.
-set(PAGE_FILES index.html page.js storage.js page.css manifest.webmanifest)
+set(PAGE_FILES index.html page.js storage.js recover.js page.css manifest.webmanifest)
 set(PAGE_OUTPUTS)
 foreach(file ${PAGE_FILES})
   add_custom_command(OUTPUT ${SITE_DIR}/${file}

@@ -1,7 +1,8 @@
 // The page in both browser engines: the opening show and the menu (its pixels against the
 // native program's snapshot, its live region against the stream host's transcript), "Save
 // picture", a bad choice, both codes round trip through the page's file list, a dropped file and
-// the files after a reload, a run-time error's end, and a break with its end and "Start again".
+// the files after a reload, a run-time error's end, a break with its end and "Start again", and
+// "Recover text" on a damaged file.
 // Every wait reads the screen through zovavereCellView().
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -245,6 +246,28 @@ for (const engine of ENGINES) {
       await page.click('#start-again');
       await program.waitForMenu();
       assert.equal(await page.$eval('#end', panel => panel.hidden), true);
+    });
+
+    test('Recover text reads a damaged .c11 file, adds its text to the list and says what it found', async () => {
+      // A tab coded with difference 4 became a CR inside the coded line, and the file was cut in
+      // its last line: the menu's decoder goes out of step, the recovery does not.
+      const pair = (text, d) => Buffer.concat([Buffer.from(` ${text.length * d}\r\n`),
+                                               Buffer.from([...Buffer.from(text, 'latin1')].map(c => c + d)),
+                                               Buffer.from('\r\n')]);
+      const whole = Buffer.concat([Buffer.from('.txt\r\n'), pair('Dear friends,', 30), pair('\tthank you.', 4),
+                                   pair('With best wishes, Anna', 50)]);
+      await program.upload('damaged.c11', whole.subarray(0, whole.length - 6));
+      await page.click('#file-list li[data-name="damaged.c11"] .recover');
+      await program.waitForFiles('showed damaged.txt', names => names.includes('damaged.txt'));
+      const beside = await page.$eval('#file-list li[data-name="damaged.c11"] .recovery', box => box.textContent);
+      assert.match(beside, /damaged\.c11: v1\.1 code, 1 coding, 3 lines: 2 certain, 1 partial \(line 3, 18 of 22 characters\)/);
+      assert.match(beside, /Partial line 3 of damaged\.txt: With best wishes, /);
+      assert.match(await program.status(), /2 certain, 1 partial/);
+      assert.equal((await program.download('damaged.txt')).toString('latin1'),
+                   'Dear friends,\r\n\tthank you.\r\nWith best wishes, \r\n');
+      await program.deleteFile('damaged.txt');
+      await program.deleteFile('damaged.c11');
+      await program.waitForMenu();
     });
   });
 }

@@ -1,0 +1,27 @@
+// The recovery decoder's reading of one line: its codes lowered by a shift, checked against
+// what the line reader can return, and scored by the text model.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "coding/recovery_scores.h"
+
+namespace coding::recovery {
+
+// A code the line reader can return after `previous` (kLineEdge at a line's start): 1-255 but
+// 26, and 13 only right after a 10.
+inline bool ReadableAfter(int previous, int code) {
+  return code >= 1 && code <= 255 && code != 26 && (code != 13 || previous == 10);
+}
+
+// The score of the line whose bytes, lowered by `shift`, are its codes: the pairs from the
+// line-edge mark to the last code, and back to the mark when `closed` (a whole line);
+// kNoScore when a code is not readable. `last` receives the last code.
+Score LineScore(const std::uint8_t* bytes, std::size_t size, int shift, bool closed, int* last = nullptr);
+
+// The codes of those bytes lowered by `shift`.
+std::string Lowered(const std::uint8_t* bytes, std::size_t size, int shift);
+
+}  // namespace coding::recovery

@@ -1,0 +1,265 @@
+// The recovery of damaged and foreign coded files: the fixtures of each kind of damage, a
+// property test over files damaged at random from known text, and the report.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <set>
+
+#include "coding/recovery_report.h"
+#include "tests/recovery_support.h"
+
+namespace {
+
+using namespace recovery_support;
+using recovery::Format;
+using recovery::LineState;
+
+// Every certain line is a true line and a decoding the file supports.
+void ExpectNoCertainWrong(std::string_view file, const Kept& kept, const std::vector<std::string>& truth,
+                          Format format) {
+  const std::set<std::string> lines(truth.begin(), truth.end());
+  for (const auto& line : kept.lines) {
+    EXPECT_TRUE(SupportedBy(file, line, format)) << "line at byte " << line.byte << " not in the file";
+    if (line.state == LineState::certain) {
+      EXPECT_TRUE(lines.contains(line.text)) << "certain and wrong at byte " << line.byte << ": " << line.text;
+    }
+  }
+}
+
+std::vector<int> Differences(std::size_t count, int d) { return std::vector<int>(count, d); }
+
+const std::vector<std::string> kText = {
+    "Dear friends,", "\tthank you for the letter.", "", "\tItem\tCount", "Apples\t12",
+    "The weather here is fine, and the garden is green.", "\tWith best wishes,", "\t\tAnna",
+};
+
+TEST(RecoveryFixtures, CodedLineFeedCarriageReturnAndEndMarkReadRight) {
+  // Tabs coded with differences 1, 4 and 17 become LF, CR and 26 inside the coded lines.
+  const std::vector<int> differences = {30, 1, 50, 4, 17, 60, 17, 1};
+  const std::string file = CodedV11(kText, differences);
+  const Kept kept = Recovered(file);
+  EXPECT_EQ(kept.texts(), kText);
+  ExpectNoCertainWrong(file, kept, kText, Format::c11);
+  EXPECT_TRUE(kept.unreadable.empty());
+  ASSERT_EQ(kept.codings.size(), 1u);
+  EXPECT_EQ(kept.codings[0].extension, ".txt");
+}
+
+TEST(RecoveryFixtures, LineFeedConversionReadsRight) {
+  const std::vector<int> differences = {30, 1, 50, 9, 20, 60, 3, 1};
+  std::string file = CodedV11(kText, differences);
+  std::string converted;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    if (!(file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')) converted += file[i];
+  }
+  const Kept kept = Recovered(converted);
+  EXPECT_EQ(kept.texts(), kText);
+  ExpectNoCertainWrong(converted, kept, kText, Format::c11);
+}
+
+TEST(RecoveryFixtures, CutFileEndsInAPartialLine) {
+  const std::string whole = CodedV11(kText, Differences(kText.size(), 40));
+  const std::string file = whole.substr(0, whole.size() - 3);  // "Anna" loses its last letter
+  const Kept kept = Recovered(file);
+  ASSERT_FALSE(kept.lines.empty());
+  const auto& last = kept.lines.back();
+  EXPECT_EQ(last.state, LineState::partial);
+  EXPECT_EQ(kText.back().rfind(last.text, 0), 0u) << last.text;  // a start of the true line
+  ExpectNoCertainWrong(file, kept, kText, Format::c11);
+  EXPECT_EQ(std::vector<std::string>(kept.certain()), std::vector<std::string>(kText.begin(), kText.end() - 1));
+}
+
+TEST(RecoveryFixtures, CodingAppendedOverAnEndMarkCutsThatLine) {
+  // The last line holds a tab coded with 17: a 26 in the file's last bytes, where the next
+  // coding is written.
+  const std::vector<std::string> first = {"A first line of the older text.", "The last line\tends here."};
+  const std::vector<std::string> second = {"Newer text, one line."};
+  const std::string file = AppendedOver(CodedV11(first, {33, 17}), CodedV11(second, {44}, ".doc"));
+  const Kept kept = Recovered(file);
+  ASSERT_EQ(kept.codings.size(), 2u);
+  EXPECT_EQ(kept.codings[1].extension, ".doc");
+  ASSERT_GE(kept.lines.size(), 3u);
+  EXPECT_EQ(kept.lines[0].text, first[0]);
+  EXPECT_EQ(kept.lines[1].state, LineState::partial);
+  EXPECT_EQ(kept.lines[1].text, "The last line");
+  EXPECT_EQ(kept.lines[1].length, static_cast<int>(first[1].size()));
+  EXPECT_EQ(kept.lines[2].text, second[0]);
+  std::vector<std::string> truth = first;
+  truth.push_back(second[0]);
+  ExpectNoCertainWrong(file, kept, truth, Format::c11);
+}
+
+TEST(RecoveryFixtures, PaddingIsReportedAndNotText) {
+  const std::string file = CodedV11(kText, Differences(kText.size(), 70)) + std::string(300, '\x1a');
+  const Kept kept = Recovered(file);
+  EXPECT_EQ(kept.certain(), kText);
+  ASSERT_EQ(kept.padding.size(), 1u);
+  EXPECT_EQ(kept.padding[0].second, static_cast<std::int64_t>(file.size()));
+  EXPECT_TRUE(kept.unreadable.empty());
+}
+
+TEST(RecoveryFixtures, StrayBytesAreUnreadableAndTheRestCertain) {
+  const std::string coded = CodedV11(kText, Differences(kText.size(), 25));
+  const std::size_t middle = coded.find("\r\n ", coded.size() / 2) + 2;
+  const std::string stray = "x\x01\x7f#(garbage)\x05";
+  const std::string file = coded.substr(0, middle) + stray + coded.substr(middle);
+  const Kept kept = Recovered(file);
+  EXPECT_EQ(kept.certain(), kText);
+  ASSERT_EQ(kept.unreadable.size(), 1u);
+  EXPECT_EQ(kept.unreadable[0], std::make_pair(static_cast<std::int64_t>(middle),
+                                               static_cast<std::int64_t>(middle + stray.size())));
+}
+
+TEST(RecoveryFixtures, TwoOffsetsInOneCodFileAreSplit) {
+  std::mt19937 random(7);
+  const std::vector<std::string> first = TextLines(random, 40), second = TextLines(random, 40);
+  const std::string file = CodedV10(first, 97) + CodedV10(second, 40);
+  const Kept kept = Recovered(file);
+  ASSERT_EQ(kept.codings.size(), 2u);
+  EXPECT_EQ(kept.codings[0].offset, 97);
+  EXPECT_EQ(kept.codings[1].offset, 40);
+  std::vector<std::string> truth = first;
+  truth.insert(truth.end(), second.begin(), second.end());
+  EXPECT_EQ(kept.certain(), truth);
+}
+
+TEST(RecoveryFixtures, EveryOffsetOfAnUndamagedCodFileIsFoundAndCertain) {
+  std::mt19937 random(3);
+  const std::vector<std::string> lines = TextLines(random, 10);
+  for (int offset = recovery::kLowestOffset; offset <= recovery::kHighestOffset; ++offset) {
+    const std::string file = CodedV10(lines, offset);
+    const Kept kept = Recovered(file);
+    ASSERT_EQ(kept.codings.size(), 1u) << offset;
+    EXPECT_EQ(kept.codings[0].offset, offset);
+    EXPECT_GE(kept.codings[0].offsetMargin, 12);
+    EXPECT_EQ(kept.certain(), lines) << offset;
+  }
+}
+
+TEST(RecoveryFixtures, OneWordIsNeverCertain) {
+  const std::string file = CodedV10({"hello"}, 60);
+  BytesSource source(file);
+  const recovery::OffsetRanking ranking = recovery::RankOffsets(source);
+  EXPECT_TRUE(ranking.oneWord);
+  EXPECT_LT(ranking.margin, 12);
+  const Kept kept = Recovered(file);
+  ASSERT_EQ(kept.lines.size(), 1u);
+  EXPECT_EQ(kept.lines[0].state, LineState::uncertain);
+  EXPECT_FALSE(kept.lines[0].alternatives.empty());
+}
+
+TEST(RecoveryFixtures, GivenOffsetDecodesUnderIt) {
+  const std::string file = CodedV10(kText, 50);
+  recovery::Options options;
+  options.offset = 50;
+  EXPECT_EQ(Recovered(file, options).texts(), kText);
+}
+
+// Files of known text, coded by the format's rules and damaged at random: no certain line is
+// wrong, and every line is a decoding the file supports.
+enum class Damage { none, codedControls, lineFeeds, cut, appendedOver, padding, stray, count };
+
+std::string Damaged(Damage damage, std::mt19937& random, std::vector<std::string>& truth) {
+  std::uniform_int_distribution<int> anyDifference(1, 126);
+  std::uniform_int_distribution<int> percent(0, 99);
+  auto differences = [&](const std::vector<std::string>& lines, bool controls) {
+    std::vector<int> d;
+    for (const std::string& line : lines) {
+      const bool tab = line.find('\t') != std::string::npos;
+      d.push_back(controls && tab && percent(random) < 40 ? std::array{1, 4, 17}[random() % 3] : anyDifference(random));
+    }
+    return d;
+  };
+  truth = TextLines(random, 5 + random() % 40);
+  std::string file = CodedV11(truth, differences(truth, damage != Damage::none));
+  switch (damage) {
+    case Damage::lineFeeds: {
+      std::string converted;
+      for (std::size_t i = 0; i < file.size(); ++i) {
+        if (!(file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')) converted += file[i];
+      }
+      return converted;
+    }
+    case Damage::cut:
+      return file.substr(0, 6 + random() % (file.size() - 6));
+    case Damage::appendedOver: {
+      std::vector<std::string> more = TextLines(random, 1 + random() % 5);
+      truth.insert(truth.end(), more.begin(), more.end());
+      return AppendedOver(file, CodedV11(more, differences(more, true)));
+    }
+    case Damage::padding:
+      return file + std::string(1 + random() % 600, '\x1a');
+    case Damage::stray: {
+      const std::size_t at = 6 + random() % (file.size() - 6);
+      std::string bytes;
+      for (std::size_t n = 1 + random() % 20; n > 0; --n) bytes += static_cast<char>(random());
+      return file.insert(at, bytes);
+    }
+    default:
+      return file;
+  }
+}
+
+TEST(RecoveryProperty, NoCertainLineIsWrongOnAnyDamage) {
+  std::mt19937 random(20);
+  for (int kind = 0; kind < static_cast<int>(Damage::count); ++kind) {
+    for (int round = 0; round < 60; ++round) {
+      std::vector<std::string> truth;
+      const std::string file = Damaged(static_cast<Damage>(kind), random, truth);
+      SCOPED_TRACE("damage " + std::to_string(kind) + ", round " + std::to_string(round));
+      const Kept kept = Recovered(file);
+      ExpectNoCertainWrong(file, kept, truth, Format::c11);
+      if (static_cast<Damage>(kind) == Damage::none) {
+        EXPECT_EQ(kept.certain(), truth);
+      }
+    }
+  }
+}
+
+TEST(RecoveryProperty, UndamagedCodFilesReadWhole) {
+  std::mt19937 random(21);
+  std::uniform_int_distribution<int> offsets(recovery::kLowestOffset, recovery::kHighestOffset);
+  for (int round = 0; round < 100; ++round) {
+    const std::vector<std::string> truth = TextLines(random, 10 + random() % 30);
+    const std::string file = CodedV10(truth, offsets(random));
+    const Kept kept = Recovered(file);
+    EXPECT_EQ(kept.certain(), truth) << round;
+  }
+}
+
+TEST(RecoveryReport, SummaryAndJsonSayWhatWasFound) {
+  const std::string whole = CodedV11(kText, Differences(kText.size(), 40));
+  const std::string file = whole.substr(0, whole.size() - 3);
+  recovery::FileReport report;
+  report.file = "notes.c11";
+  report.format = Format::c11;
+  report.lineEnds = "crlf";
+  recovery::ReportingSink sink(report, nullptr);
+  BytesSource source(file);
+  recovery::Recover(Format::c11, source, sink);
+  EXPECT_EQ(report.exitStatus(), 3);
+  EXPECT_EQ(recovery::SummaryLine(report),
+            "notes.c11: v1.1 code, 1 coding, 8 lines: 7 certain, 1 partial (line 8, 5 of 6 characters)");
+  const std::string json = recovery::JsonReport(report);
+  for (const char* field : {"\"file\":\"notes.c11\"", "\"format\":\"c11\"", "\"line_ends\":\"crlf\"",
+                            "\"codings\":[{\"first_byte\":0", "\"extension\":\".txt\"", "\"lines\":8",
+                            "\"partial\":[{\"line\":8,", "\"best\":\"\\u0009\\u0009Ann\"", "\"unreadable\":[]"}) {
+    EXPECT_NE(json.find(field), std::string::npos) << field << " in " << json;
+  }
+}
+
+TEST(RecoveryReport, StatusSaysCleanDamagedOrNothing) {
+  recovery::FileReport report;
+  EXPECT_EQ(report.exitStatus(), 4);  // unknown format
+  report.format = Format::c11;
+  report.codings.push_back({});
+  EXPECT_EQ(report.exitStatus(), 0);  // an extension line alone
+  report.codings[0].lines = report.codings[0].certain = 3;
+  EXPECT_EQ(report.exitStatus(), 0);
+  report.codings[0].unreadableCount = 1;
+  EXPECT_EQ(report.exitStatus(), 3);
+}
+
+}  // namespace
