@@ -1,6 +1,6 @@
 // v1.1 code of a 10 MiB text file in the page, in headless Chromium and in Firefox (through
-// WebDriver BiDi), against the native program on the stream host, measured in the same run;
-// also the page's first frame and menu in each. Run by hand after scripts/web --build-only and a
+// WebDriver BiDi), against the native program on the stream host, a native run and a page run
+// alternately; also the page's first frame and menu in each. Run by hand after scripts/web --build-only and a
 // native build, with the browser tests' packages installed (cd tests/web && npm ci):
 //   node bench/web_code_v11.mjs [build-web/site] [build/zovavere-coder] [RUNS]
 import { spawnSync } from 'node:child_process';
@@ -13,7 +13,7 @@ const { ENGINES, engineMissing, launch, startServer } = await import(path.join(r
 
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const native = path.resolve(process.argv[3] || path.join(root, 'build/zovavere-coder'));
-const runs = Number(process.argv[4] || 3);
+const runs = Number(process.argv[4] || 5);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zovavere-web-bench-'));
 
 // 10 MiB of lines of 20 to 99 printable characters, the same every time.
@@ -40,19 +40,20 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 const text = bigText();
 fs.writeFileSync(path.join(work, 'big.txt'), text);
 
-const nativeTimes = [];
-for (let run = 0; run < runs; ++run) {
+// One native run on the stream host, the whole run timed.
+function nativeRun() {
   fs.rmSync(path.join(work, 'big.c11'), { force: true });
   const started = process.hrtime.bigint();
   const result = spawnSync(native, [], { input: '1\nbig.txt\n\n5\n', cwd: work, env: { ...process.env, ZOVAVERE_HOST: 'stream' },
                                          stdio: ['pipe', 'ignore', 'inherit'] });
-  nativeTimes.push(Number(process.hrtime.bigint() - started) / 1e6);
   if (result.status !== 0) throw new Error('the native program failed');
+  return Number(process.hrtime.bigint() - started) / 1e6;
 }
 
 const { address, stop } = await startServer(site);
 
-// The best and median times of CodeV11 in the page of one engine, with its first frame and menu.
+// The times of CodeV11 in the page of one engine, each after a native run, with its first frame
+// and menu.
 async function measure(engine) {
   const browser = await launch(engine, work);
   const page = await browser.newPage();
@@ -77,7 +78,9 @@ async function measure(engine) {
   await page.waitForSelector('#file-list li[data-name="big.txt"]');
 
   const times = [];
+  const nativeTimes = [];
   for (let run = 0; run < runs; ++run) {
+    nativeTimes.push(nativeRun());
     await page.evaluate(() => { try { Module.FS.unlink('/files/big.c11'); } catch (error) { /* not there yet */ } });
     await page.keyboard.type('1');
     await page.keyboard.press('Enter');
@@ -104,7 +107,7 @@ async function measure(engine) {
   const size = await page.evaluate(() => Module.FS.stat('/files/big.c11').size);
   const wasm = await page.evaluate(() => window.zovavereWasm);
   await browser.close();
-  return { times, size, firstFrame, menuAfter, wasm };
+  return { times, nativeTimes, size, firstFrame, menuAfter, wasm };
 }
 
 const results = [];
@@ -117,15 +120,16 @@ for (const engine of ENGINES) {
   results.push({ engine, ...(await measure(engine)) });
 }
 
-const sizes = ['zovavere-coder.wasm', 'zovavere-coder-without-simd.wasm', 'zovavere-coder.js', 'page.js', 'storage.js']
+const sizes = ['zovavere-coder.wasm', 'zovavere-coder-without-simd.wasm', 'zovavere-coder.js', 'page.js', 'storage.js', 'recover.js']
   .map(file => [file, fs.statSync(path.join(site, file)).size]);
 const total = sizes.reduce((sum, [, size]) => sum + size, 0);
 console.log(`site: ${sizes.map(([file, size]) => `${file} ${size}`).join(', ')} bytes; together ${(total / 1048576).toFixed(2)} MiB`);
-console.log(`CodeV11 of ${text.length} bytes: native stream host ${best(nativeTimes).toFixed(0)} ms (whole run; runs ${all(nativeTimes)})`);
-for (const { engine, times, size, firstFrame, menuAfter, wasm } of results) {
-  console.log(`${engine.name} (${wasm}): first frame ${Math.round(firstFrame)} ms after navigation, menu after ${menuAfter} ms; ` +
-              `CodeV11 ${best(times).toFixed(0)} ms (${size} bytes coded); page / native = ${(best(times) / best(nativeTimes)).toFixed(2)} ` +
-              `(medians ${(median(times) / median(nativeTimes)).toFixed(2)}; runs ${all(times)})`);
+for (const { engine, times, nativeTimes, size, firstFrame, menuAfter, wasm } of results) {
+  console.log(`${engine.name} (${wasm}): first frame ${Math.round(firstFrame)} ms after navigation, menu after ${menuAfter} ms`);
+  console.log(`  CodeV11 of ${text.length} bytes (${size} bytes coded), ${runs} alternated runs: native stream host median ` +
+              `${median(nativeTimes).toFixed(0)} ms (whole run), page median ${median(times).toFixed(0)} ms; page / native = ` +
+              `${(median(times) / median(nativeTimes)).toFixed(2)} (best ${(best(times) / best(nativeTimes)).toFixed(2)}; ` +
+              `runs: native ${all(nativeTimes)}, page ${all(times)})`);
 }
 await stop();
 fs.rmSync(work, { recursive: true, force: true });
