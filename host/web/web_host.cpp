@@ -5,7 +5,8 @@
 // clock; every wait and, during long output, a short pause each frame given back to the
 // browser through Asyncify, so the page stays responsive and an idle program costs no CPU; a
 // WebAudio beep; the transcript (the stream host's UTF-8 text) for the page's live region;
-// the files saved to the browser's storage whenever the program waits.
+// the files saved to the browser's storage whenever the program waits. (The name rules the page
+// asks before it adds a file are the file service's, in app/web_names.cpp.)
 // Not implemented: no redirection (keyboard and screen are always the page's), no quit.
 #include "host/web/web_host.h"
 
