@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "app/front_end.h"
 #include "app/quoting.h"
@@ -75,6 +77,49 @@ struct BatchFile {
   int refusalStatus = 0;
 };
 
+// The outputs of the FILEs planned so far, looked up as SameFile compares them: a file that
+// exists matches an existing output by device and inode, or a missing one by canonical path; a
+// missing file matches any output by canonical path. Each key keeps its first writer.
+class EarlierOutputs {
+ public:
+  void add(const services::file_names::FileIdentity& output, const std::string& writer) {
+    const std::size_t order = writers_.size();
+    writers_.push_back(writer);
+    if (output.exists) {
+      existing_.try_emplace({output.device, output.inode}, order);
+    } else {
+      missing_.try_emplace(output.canonicalPath, order);
+    }
+    any_.try_emplace(output.canonicalPath, order);
+  }
+
+  // The first FILE whose output is the file, or null.
+  const std::string* writerOf(const services::file_names::FileIdentity& file) const {
+    std::optional<std::size_t> first;
+    auto consider = [&first](const auto& table, const auto& key) {
+      if (const auto found = table.find(key); found != table.end() && (!first || found->second < *first)) first = found->second;
+    };
+    if (file.exists) {
+      consider(existing_, std::pair{file.device, file.inode});
+      consider(missing_, file.canonicalPath);
+    } else {
+      consider(any_, file.canonicalPath);
+    }
+    return first ? &writers_[*first] : nullptr;
+  }
+
+ private:
+  struct DeviceAndInodeHash {
+    std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& key) const {
+      return std::hash<std::uint64_t>{}(key.first * 0x9E3779B97F4A7C15ull ^ key.second);
+    }
+  };
+  std::vector<std::string> writers_;  // in the order given
+  std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::size_t, DeviceAndInodeHash> existing_;
+  std::unordered_map<std::string, std::size_t> missing_;  // by canonical path
+  std::unordered_map<std::string, std::size_t> any_;      // by canonical path, existing or not
+};
+
 class Batch {
  public:
   Batch(Command command, const BatchOptions& options, std::FILE* output, std::FILE* errors, BatchProgress* progress)
@@ -133,20 +178,18 @@ class Batch {
   // A FILE that an earlier FILE of the call writes would be read after it changed: it is
   // refused before the first file (the same file by device and inode, else by name).
   void refuseOutputsOfEarlierFiles(std::vector<BatchFile>& files) const {
-    std::vector<std::pair<services::file_names::FileIdentity, std::string>> outputs;  // and whose
+    EarlierOutputs outputs;
     for (BatchFile& file : files) {
       if (file.standard || file.refusalStatus != 0) continue;
       services::file_names::UseGivenName(file.characters);
-      const auto identity = IdentityOfName(file.enteredName);
-      for (const auto& [output, writer] : outputs) {
-        if (identity && services::file_names::SameFile(*identity, output)) {
-          file = refused(file, "is the output of " + QuotedName(writer) + ", given before it; give it in a call of its own");
-          break;
+      if (const auto identity = IdentityOfName(file.enteredName)) {
+        if (const std::string* writer = outputs.writerOf(*identity)) {
+          file = refused(file, "is the output of " + QuotedName(*writer) + ", given before it; give it in a call of its own");
+          continue;
         }
       }
-      if (file.refusalStatus != 0) continue;
       if (const std::optional<Text> output = coding::FirstOutputName(file.work, file.enteredName)) {
-        if (const auto outputIdentity = IdentityOfName(*output)) outputs.emplace_back(*outputIdentity, file.name);
+        if (const auto outputIdentity = IdentityOfName(*output)) outputs.add(*outputIdentity, file.name);
       }
     }
   }

@@ -109,6 +109,10 @@ class Host {
   // A short warning tone.
   virtual void beep() = 0;
 
+  // False for a host that never shows the screen nor keeps a transcript of it: the program's
+  // printing is then skipped, not drawn into a grid nobody sees.
+  virtual bool keepsScreen() const { return true; }
+
   // True when keyboard input or screen output is not the console (no "Hit any key" prompt).
   virtual bool consoleRedirected() const = 0;
   // The transcript of what is printed: character codes shown as glyphs, and a line end.

@@ -21,6 +21,9 @@ ScreenState state;
 
 constexpr int kLastTextRow = limits::kTextAreaRows;
 
+// A host that shows no screen and keeps no transcript is printed nothing.
+bool ScreenKept() { return Platform().keepsScreen(); }
+
 void WriteTabBlanks() {
   do {
     screen::WriteGlyph(' ');
@@ -103,16 +106,25 @@ void PrintJoinedLine(std::string_view text) {
 
 }  // namespace
 
-void PrintText(std::string_view text) { Print(text, false); }
+void PrintText(std::string_view text) {
+  if (ScreenKept()) Print(text, false);
+}
 
-void PrintLine(std::string_view text) { Print(text, true); }
+void PrintLine(std::string_view text) {
+  if (ScreenKept()) Print(text, true);
+}
 
-void PrintNumber(number x) { PrintText(PrintedNumber(x)); }
+void PrintNumber(number x) {
+  if (ScreenKept()) PrintText(PrintedNumber(x));
+}
 
-void PrintNumberLine(number x) { PrintLine(PrintedNumber(x)); }
+void PrintNumberLine(number x) {
+  if (ScreenKept()) PrintLine(PrintedNumber(x));
+}
 
 void PrintProgressLine(std::string_view before, const CountedNumber& counted, std::string_view between,
                        number value) {
+  if (!ScreenKept()) return;
   // When the pieces are all glyphs and fit together on what is left of the row, none of them
   // starts a new row and none wraps: they are drawn and transcribed as one text.
   JoinedLine line;

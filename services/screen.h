@@ -21,7 +21,8 @@ void SetColour(int colour, const Where& where = Where::current());
 // Moves the cursor (row 1-30, row 30 only while the function-key line is off; column 1-80).
 void PlaceCursor(int row, int column, const Where& where = Where::current());
 // Writes the text at the cursor; the cursor stays just after it. A text that does not fit on
-// what is left of the row starts on the next row, unless the cursor is in column 1.
+// what is left of the row starts on the next row, unless the cursor is in column 1. The print
+// calls below do nothing on a host that keeps no screen (the batch).
 void PrintText(std::string_view text);
 // As PrintText, then a line end.
 void PrintLine(std::string_view text);

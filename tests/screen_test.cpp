@@ -183,6 +183,26 @@ TEST(Printing, TranscriptHasTheCharactersAndLineEndsButNoWraps) {
   EXPECT_EQ(host.transcript, std::string(85, 'w') + "\na       bz\n\u2550\u2550\n");
 }
 
+// A host that keeps no screen is printed nothing: no cell, no cursor move, no transcript, no beep.
+TEST(Printing, AHostThatKeepsNoScreenIsPrintedNothing) {
+  host::TestHost host;
+  host.screenKept = false;
+  Cursor after{};
+  testing_support::RunOnScreen(host, [&] {
+    PrintText("a\x07");
+    PrintLine("Coding..");
+    PrintNumber(12);
+    PrintNumberLine(7);
+    PrintProgressLine("Line ", CountedNumber(3), " difference = ", 5);
+    after = CursorNow();
+  });
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(ScreenRow(row), "") << "row " << row;
+  EXPECT_EQ(after.row, 1);
+  EXPECT_EQ(after.column, 1);
+  EXPECT_EQ(host.transcript, "");
+  EXPECT_EQ(host.beeps, 0);
+}
+
 }  // namespace
 
 // A line of pieces shows and transcribes what the separate prints would: the row-fit rule for

@@ -2,7 +2,7 @@
 // Implements: virtual time, so that a timed pause costs nothing; the real time of day, for the
 // seeding of the generator; SIGTERM, SIGHUP and SIGINT as a quit with 128 + n; console text on
 // standard error.
-// Not implemented: no display (it never opens), no keys (the input has ended), no beep, no
+// Not implemented: no display (it never opens) and no screen (nothing is printed), no keys (the input has ended), no beep, no
 // transcript; standard input and the terminal are never touched.
 #include "host/batch/batch_host.h"
 
@@ -48,6 +48,7 @@ class BatchHost final : public Host {
   }
 
   void beep() override {}
+  bool keepsScreen() const override { return false; }
   bool consoleRedirected() const override { return true; }
   void writeConsole(std::string_view text) override { WriteAll(STDERR_FILENO, text); }
 

@@ -38,6 +38,7 @@ class TestHost final : public Host {
   // How the host behaves.
   bool cannotOpenDisplay = false;
   bool redirected = false;
+  bool screenKept = true;      // false: a host that keeps no screen, as the batch
   TimeOfDay clock{};           // the time of day at virtual time 0
 
   bool openDisplay() override;
@@ -50,6 +51,7 @@ class TestHost final : public Host {
   void needKey(EventSink& sink) override;
   bool keysOnDemand() const override { return true; }
   void beep() override { ++beeps; }
+  bool keepsScreen() const override { return screenKept; }
   bool consoleRedirected() const override { return redirected; }
   void transcribeText(std::string_view codes) override;
   void transcribeLineEnd() override { transcript += '\n'; }
