@@ -138,6 +138,17 @@ TEST(RecoveryFixtures, EveryOffsetOfAnUndamagedCodFileIsFoundAndCertain) {
   }
 }
 
+// Tabs are ordinary in text: a line of a tab and a figure, or of tab-indented words, reads
+// as text under its own offset rather than as letters under another.
+TEST(RecoveryFixtures, TabIndentedLineAloneFindsItsOffset) {
+  const std::array<std::pair<const char*, int>, 4> cases{{{"\t43", 89}, {"\t\t29", 65}, {"\t75", 80}, {"\t\tPreamble", 119}}};
+  for (const auto& [line, offset] : cases) {
+    const std::string file = CodedV10({line}, offset);
+    BytesSource source(file);
+    EXPECT_EQ(recovery::RankOffsets(source).best, offset) << line;
+  }
+}
+
 TEST(RecoveryFixtures, OneWordIsNeverCertain) {
   const std::string file = CodedV10({"hello"}, 60);
   BytesSource source(file);
