@@ -341,6 +341,7 @@ class C11Reader {
   // The codes of a line edge's text: its bytes lowered by the difference, with the CRs lost
   // before LFs put back.
   std::string textOf(const Edge& edge) const {
+    if (edge.lostCrs == 0) return Lowered(bytesAt(edge.textStart), static_cast<std::size_t>(edge.textBytes), edge.difference);
     std::string text;
     text.reserve(static_cast<std::size_t>(edge.textBytes + edge.lostCrs));
     int next = 0;
