@@ -45,6 +45,19 @@ struct Edge {
 
 bool IsLineEdgeByte(std::uint8_t b) { return b == kCr || b == kLf; }
 
+// Whether the bytes hold more than `most` CR LF pairs. A divisor smaller than the line's own
+// gives a span over several real lines, each with its CR LF: this turns it down before it
+// is scored.
+bool HasMoreLineEndsThan(const std::uint8_t* from, const std::uint8_t* to, int most) {
+  int found = 0;
+  for (const std::uint8_t* at = from; at + 1 < to; ++at) {
+    at = static_cast<const std::uint8_t*>(std::memchr(at, kCr, static_cast<std::size_t>(to - 1 - at)));
+    if (at == nullptr) return false;
+    if (at[1] == kLf && ++found > most) return true;
+  }
+  return false;
+}
+
 // Whether d divides n, by one multiplication: n * ceil(2^64 / d) wraps below ceil(2^64 / d)
 // exactly when it does (for n below 2^32). The counts of every pair are tried against all
 // 126 differences, so this is the recovery's most frequent test.
@@ -243,6 +256,7 @@ class C11Reader {
     const std::int64_t stop = start + length;
     const int lineEnd = lineEndAt(stop);
     if (lineEnd == 0 && !endsAt(stop)) return;
+    if (HasMoreLineEndsThan(bytesAt(start), bytesAt(stop), kMostCodedLineEnds)) return;
     Edge edge = lineEdge(p, start, d, length, EdgeKind::pair);
     edge.to = stop + lineEnd;
     const Score text = LineScore(bytesAt(start), static_cast<std::size_t>(length), d, true);

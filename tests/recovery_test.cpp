@@ -47,6 +47,18 @@ TEST(RecoveryFixtures, CodedLineFeedCarriageReturnAndEndMarkReadRight) {
   EXPECT_EQ(kept.codings[0].extension, ".txt");
 }
 
+// A coded line may hold up to three CR LF of its own (a tab and code 6 under difference 4): it
+// is still read, while a span over more real line ends is no line.
+TEST(RecoveryFixtures, CodedLineWithThreeCarriageReturnLineFeedsReadsRight) {
+  std::vector<std::string> text = kText;
+  text[5] = "a\t\x06" "b\t\x06" "c\t\x06" "d and the rest of the line";
+  const std::string file = CodedV11(text, {30, 2, 50, 3, 8, 4, 60, 2});
+  ASSERT_NE(file.find("e\r\nf\r\ng\r\nh"), std::string::npos);
+  const Kept kept = Recovered(file);
+  EXPECT_EQ(kept.texts(), text);
+  ExpectNoCertainWrong(file, kept, text, Format::c11);
+}
+
 TEST(RecoveryFixtures, LineFeedConversionReadsRight) {
   const std::vector<int> differences = {30, 1, 50, 9, 20, 60, 3, 1};
   std::string file = CodedV11(kText, differences);
