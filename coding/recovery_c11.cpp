@@ -74,6 +74,30 @@ bool Divides(int d, std::uint32_t n) {
   return n * factor <= factor - 1;
 }
 
+// The divisors of n from 1 to kLargestDifference, smallest first: the powers of the primes
+// below it that divide n, multiplied out (some thirty tests where trying every difference
+// takes 126).
+int SmallDivisors(std::uint32_t n, std::array<std::uint8_t, kLargestDifference>& divisors) {
+  static constexpr int kPrimes[] = {2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37, 41,  43,  47,
+                                    53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103, 107, 109, 113};
+  divisors[0] = 1;
+  int found = 1;
+  for (const int prime : kPrimes) {
+    if (!Divides(prime, n)) continue;
+    const int before = found;
+    std::uint32_t rest = n / static_cast<std::uint32_t>(prime);
+    for (int power = prime;; power *= prime, rest /= static_cast<std::uint32_t>(prime)) {
+      for (int i = 0; i < before; ++i) {
+        const int divisor = divisors[static_cast<std::size_t>(i)] * power;
+        if (divisor <= kLargestDifference) divisors[static_cast<std::size_t>(found++)] = static_cast<std::uint8_t>(divisor);
+      }
+      if (power * prime > kLargestDifference || !Divides(prime, rest)) break;
+    }
+  }
+  std::sort(divisors.begin(), divisors.begin() + found);
+  return found;
+}
+
 // A character that a file name's last four characters may hold.
 bool IsNameCharacter(std::uint8_t c) {
   return c > 32 && c != 127 && std::strchr("\"*+,/:;<=>?[\\]|", c) == nullptr;
@@ -235,8 +259,11 @@ class C11Reader {
     }
     const int lowest = static_cast<int>(std::max<std::int64_t>(1, (count + kLongestLine - 1) / kLongestLine));
     const int highest = static_cast<int>(std::min<std::int64_t>(kLargestDifference, count));
-    for (int d = lowest; d <= highest; ++d) {
-      if (!Divides(d, static_cast<std::uint32_t>(count))) continue;
+    std::array<std::uint8_t, kLargestDifference> divisors;
+    const int found = SmallDivisors(static_cast<std::uint32_t>(count), divisors);
+    for (int i = 0; i < found; ++i) {
+      const int d = divisors[static_cast<std::size_t>(i)];
+      if (d < lowest || d > highest) continue;
       const auto length = static_cast<std::int32_t>(count / d);
       proposeWholeLine(p, start, d, length);
       if (beyondEnd(start + length)) proposeCutAtEnd(p, start, d, length);
