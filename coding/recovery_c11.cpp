@@ -448,19 +448,24 @@ class C11Reader {
 
   void settle(std::int64_t cut, bool forced) {
     const auto size = static_cast<std::size_t>(cut - base_);
+    // The best reading from each position to the cut: the edges from their last start back,
+    // and between starts the bytes read as unreadable.
     std::vector<Score> backward(size + 1, kNoScore);
     backward[size] = 0;
-    std::size_t next = edges_.size();
-    for (std::int64_t x = cut - 1; x >= base_; --x) {
-      const auto i = static_cast<std::size_t>(x - base_);
-      backward[i] = backward[i + 1] - kUnreadableByteCost;
-      while (next > 0 && edges_[next - 1].from > x) --next;
-      for (std::size_t e = next; e > 0 && edges_[e - 1].from == x; --e) {
-        Edge& edge = edges_[e - 1];
-        if (edge.to > cut || !stillLikely(edge, cut)) continue;
-        backward[i] = std::max(backward[i], edge.score + backward[static_cast<std::size_t>(edge.to - base_)]);
-      }
+    std::size_t known = size;  // backward[known] and after are settled
+    auto unreadableDownTo = [&](std::size_t i) {
+      const Score from = backward[known];
+      for (std::size_t j = i; j < known; ++j) backward[j] = from - kUnreadableByteCost * static_cast<Score>(known - j);
+      known = i;
+    };
+    for (std::size_t e = edges_.size(); e-- > 0;) {
+      Edge& edge = edges_[e];
+      if (edge.from >= cut || edge.to > cut || !stillLikely(edge, cut)) continue;
+      const auto i = static_cast<std::size_t>(edge.from - base_);
+      if (i < known) unreadableDownTo(i);
+      backward[i] = std::max(backward[i], edge.score + backward[static_cast<std::size_t>(edge.to - base_)]);
     }
+    unreadableDownTo(0);
 
     // The best reading up to the cut, from its end back.
     std::vector<std::int32_t> path;
