@@ -45,6 +45,9 @@ struct Edge {
 
 bool IsLineEdgeByte(std::uint8_t b) { return b == kCr || b == kLf; }
 
+// A byte that no edge starts at, whatever comes before it.
+bool StartsNothing(std::uint8_t b) { return b != ' ' && b != '.' && b != kEndMark && !IsLineEdgeByte(b); }
+
 // Whether the bytes hold more than `most` CR LF pairs. A divisor smaller than the line's own
 // gives a span over several real lines, each with its CR LF: this turns it down before it
 // is scored.
@@ -140,6 +143,12 @@ class C11Reader {
       proposePairs(p);
       proposePadding(p);
       relax(p + 1, forwardAt(p) - kUnreadableByteCost, kSkip);  // the byte as unreadable
+      // Most bytes start no edge (not a blank, dot or end mark, nor after a line end): they are
+      // only read as unreadable, in a loop of their own.
+      while (p + 1 < end() && StartsNothing(at(p + 1)) && !IsLineEdgeByte(at(p))) {
+        ++p;
+        relax(p + 1, forwardAt(p) - kUnreadableByteCost, kSkip);
+      }
     }
     settle(end(), false);
   }
