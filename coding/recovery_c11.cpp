@@ -145,10 +145,9 @@ class C11Reader {
       relax(p + 1, forwardAt(p) - kUnreadableByteCost, kSkip);  // the byte as unreadable
       // Most bytes start no edge (not a blank, dot or end mark, nor after a line end): they are
       // only read as unreadable, in a loop of their own.
-      while (p + 1 < end() && StartsNothing(at(p + 1)) && !IsLineEdgeByte(at(p))) {
-        ++p;
-        relax(p + 1, forwardAt(p) - kUnreadableByteCost, kSkip);
-      }
+      if (IsLineEdgeByte(at(p))) continue;
+      const std::int64_t next = std::find_if_not(bytesAt(p + 1), bytesAt(end()), StartsNothing) - bytes_.data() + base_;
+      for (; p + 1 < next; ++p) relax(p + 2, forwardAt(p + 1) - kUnreadableByteCost, kSkip);
     }
     settle(end(), false);
   }
@@ -463,9 +462,7 @@ class C11Reader {
     backward[size] = 0;
     std::size_t known = size;  // backward[known] and after are settled
     auto unreadableDownTo = [&](std::size_t i) {
-      const Score from = backward[known];
-      for (std::size_t j = i; j < known; ++j) backward[j] = from - kUnreadableByteCost * static_cast<Score>(known - j);
-      known = i;
+      for (Score score = backward[known]; known > i;) backward[--known] = score -= kUnreadableByteCost;
     };
     for (std::size_t e = edges_.size(); e-- > 0;) {
       Edge& edge = edges_[e];
