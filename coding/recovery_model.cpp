@@ -47,7 +47,10 @@ Score LineScore(const std::uint8_t* bytes, std::size_t size, int shift, bool clo
 
 std::string Lowered(const std::uint8_t* bytes, std::size_t size, int shift) {
   std::string text(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(bytes[i] - shift);
+  // Through a plain pointer and in bytes, so that the compiler vectorises the loop.
+  char* out = text.data();
+  const auto by = static_cast<std::uint8_t>(shift);
+  for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>(static_cast<std::uint8_t>(bytes[i] - by));
   return text;
 }
 
