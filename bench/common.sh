@@ -98,17 +98,9 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 per_line_ns() { awk -v s="$1" -v n="$2" 'BEGIN { printf "%.1f", s * 1e9 / n }'; }
 
-# compare FRESH KEYS REFERENCE: the program on the stream host (KEYS on standard input, the
-# transcript to /dev/null) and the reference command line alternately, $rounds times each;
-# FRESH is removed before each program run, since the program appends to its output.
-# Sets program_median, reference_median and program_peak.
-compare() {
-  printf '%s' "$2" >"$work/keys"
-  compare_command "$1" "$3" env ZOVAVERE_HOST=stream "$bench_program"
-}
-
-# compare_command FRESH REFERENCE COMMAND...: the same for any command of the program ($work/keys
-# on its standard input).
+# compare_command FRESH REFERENCE COMMAND...: any command of the program ($work/keys on its
+# standard input) and the reference command line alternately, $rounds times each; FRESH is
+# removed before each program run. Sets program_median, reference_median and program_peak.
 compare_command() {
   local fresh=$1 reference=$2 seconds memory
   shift 2
@@ -126,11 +118,32 @@ compare_command() {
   reference_median=$(median "${reference_times[@]}")
 }
 
-# report NAME LINES: one line of the table, from the last compare.
-report() {
-  printf '%-10s %9.3f s %9.3f s %7s x %9s ns/line %9s KiB\n' "$1" "$program_median" "$reference_median" \
-    "$(ratio "$program_median" "$reference_median")" "$(per_line_ns "$program_median" "$2")" "$program_peak"
+# compare FRESH KEYS BATCH REFERENCE: the program on the stream host (KEYS on standard input,
+# the transcript to /dev/null) against the reference command line, then the program's batch
+# command BATCH (its arguments, split at blanks) against it, each by compare_command. Sets
+# stream_median, stream_peak, stream_reference, and the same for batch.
+compare() {
+  local -a batch_arguments
+  read -r -a batch_arguments <<<"$3"
+  printf '%s' "$2" >"$work/keys"
+  compare_command "$1" "$4" env ZOVAVERE_HOST=stream "$bench_program"
+  stream_median=$program_median stream_peak=$program_peak stream_reference=$reference_median
+  compare_command "$1" "$4" "$bench_program" "${batch_arguments[@]}"
+  batch_median=$program_median batch_peak=$program_peak batch_reference=$reference_median
+}
+
+# report_line NAME HOST MEDIAN REFERENCE PEAK LINES: one line of the table.
+report_line() {
+  printf '%-10s %-7s %9.3f s %9.3f s %7s x %9s ns/line %9s KiB\n' "$1" "$2" "$3" "$4" "$(ratio "$3" "$4")" \
+    "$(per_line_ns "$3" "$6")" "$5"
+}
+# report NAME LINES: the line of the last compare_command.
+report() { report_line "$1" "" "$program_median" "$reference_median" "$program_peak" "$2"; }
+# report_hosts NAME LINES: the stream host's line and the batch's, from the last compare.
+report_hosts() {
+  report_line "$1" stream "$stream_median" "$stream_reference" "$stream_peak" "$2"
+  report_line "$1" batch "$batch_median" "$batch_reference" "$batch_peak" "$2"
 }
 report_header() {
-  printf '%-10s %11s %11s %9s %17s %13s\n' operation program "$1" ratio "per line" "peak memory"
+  printf '%-10s %-7s %11s %11s %9s %17s %13s\n' operation host program "$1" ratio "per line" "peak memory"
 }

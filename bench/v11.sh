@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# v1.1 code and decode of a generated text file through the stream host, against tr making a
-# full byte map of the same file: the program and tr alternately five times, medians, ratios,
-# the time a line and the peak memory (beside that of a 1 MiB file, to show it stays flat).
+# v1.1 code and decode of a generated text file through the stream host and through the batch
+# command, against tr making a full byte map of the same file: each and tr alternately five
+# times, medians, ratios, the time a line and the peak memory (beside that of a 1 MiB file, to
+# show it stays flat).
 # Run by hand (builds build-bench/ in Release unless a program is given):
 #   bench/v11.sh [SIZE [LENGTH [PROGRAM [WORK-DIRECTORY]]]]
 # SIZE: bytes, or with K, M or G (default 256M); LENGTH: mean characters a line (default 50).
@@ -16,16 +17,16 @@ lines=$(wc -l <text.txt)
 echo "v1.1 code of $(stat -c %s text.txt) bytes in $lines lines (mean length $length), medians of $rounds"
 report_header tr
 
-compare text.c11 $'1\ntext.txt\n\n5\n' "$full_map <text.txt >tr.out"
-report CodeV11 "$lines"
+compare text.c11 $'1\ntext.txt\n\n5\n' "code text.txt" "$full_map <text.txt >tr.out"
+report_hosts CodeV11 "$lines"
 rm -f tr.out
 mv text.c11 copy.c11
-compare copy.txt $'2\ncopy.c11\n\n5\n' "$full_map <copy.c11 >tr.out"
-report DecodeV11 "$lines"
+compare copy.txt $'2\ncopy.c11\n\n5\n' "decode copy.c11" "$full_map <copy.c11 >tr.out"
+report_hosts DecodeV11 "$lines"
 cmp text.txt copy.txt || { echo "the decoded text differs from the original" >&2; exit 1; }
 rm -f text.txt copy.c11 copy.txt tr.out
 
 make_text small.txt 1048576 "$length"
 rounds=1
-compare small.c11 $'1\nsmall.txt\n\n5\n' "true"
-echo "peak memory on a 1 MiB file: CodeV11 $program_peak KiB"
+compare small.c11 $'1\nsmall.txt\n\n5\n' "code small.txt" "true"
+echo "peak memory on a 1 MiB file: CodeV11 $stream_peak KiB on the stream host, $batch_peak KiB in the batch"

@@ -1,5 +1,5 @@
 // v1.1 code of a 10 MiB text file in the page (headless Chromium) against the native program on
-// the stream host, measured in the same run; also the page's first frame and menu. Run by hand
+// the stream host, a native run and a page run alternately; also the page's first frame and menu. Run by hand
 // after scripts/web --build-only and a native build, with the browser tests' packages installed
 // (cd tests/web && npm ci):
 //   node bench/web_code_v11.mjs [build-web/site] [build/zovavere-coder] [RUNS]
@@ -15,7 +15,7 @@ const puppeteer = require('puppeteer-core');
 
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const native = path.resolve(process.argv[3] || path.join(root, 'build/zovavere-coder'));
-const runs = Number(process.argv[4] || 3);
+const runs = Number(process.argv[4] || 5);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zovavere-web-bench-'));
 
 // 10 MiB of lines of 20 to 99 printable characters, the same every time.
@@ -41,16 +41,6 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
 const text = bigText();
 fs.writeFileSync(path.join(work, 'big.txt'), text);
-
-const nativeTimes = [];
-for (let run = 0; run < runs; ++run) {
-  fs.rmSync(path.join(work, 'big.c11'), { force: true });
-  const started = process.hrtime.bigint();
-  const result = spawnSync(native, [], { input: '1\nbig.txt\n\n5\n', cwd: work, env: { ...process.env, ZOVAVERE_HOST: 'stream' },
-                                         stdio: ['pipe', 'ignore', 'inherit'] });
-  nativeTimes.push(Number(process.hrtime.bigint() - started) / 1e6);
-  if (result.status !== 0) throw new Error('the native program failed');
-}
 
 const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
                      { stdio: ['ignore', 'pipe', 'ignore'] });
@@ -88,8 +78,20 @@ const chooser = await page.$('#file-chooser');
 await chooser.uploadFile(path.join(work, 'big.txt'));
 await page.waitForSelector('#file-list li[data-name="big.txt"]');
 
+// One native run on the stream host, the whole run timed.
+function nativeRun() {
+  fs.rmSync(path.join(work, 'big.c11'), { force: true });
+  const started = process.hrtime.bigint();
+  const result = spawnSync(native, [], { input: '1\nbig.txt\n\n5\n', cwd: work, env: { ...process.env, ZOVAVERE_HOST: 'stream' },
+                                         stdio: ['pipe', 'ignore', 'inherit'] });
+  if (result.status !== 0) throw new Error('the native program failed');
+  return Number(process.hrtime.bigint() - started) / 1e6;
+}
+
+const nativeTimes = [];
 const pageTimes = [];
 for (let run = 0; run < runs; ++run) {
+  nativeTimes.push(nativeRun());
   await page.evaluate(() => { try { Module.FS.unlink('/files/big.c11'); } catch (error) { /* not there yet */ } });
   await page.keyboard.type('1');
   await page.keyboard.press('Enter');
@@ -119,9 +121,10 @@ const { wasm, js } = { wasm: fs.statSync(path.join(site, 'zovavere-coder.wasm'))
                        js: fs.statSync(path.join(site, 'zovavere-coder.js')).size };
 console.log(`site: zovavere-coder.wasm ${wasm} bytes, zovavere-coder.js ${js} bytes, together ${((wasm + js) / 1048576).toFixed(2)} MiB`);
 console.log(`page: first frame ${Math.round(firstFrame)} ms after navigation, menu after ${menuAfter} ms`);
-console.log(`CodeV11 of ${text.length} bytes (${size} bytes coded): native stream host ${best(nativeTimes).toFixed(0)} ms ` +
-            `(whole run), page ${best(pageTimes).toFixed(0)} ms; page / native = ${(best(pageTimes) / best(nativeTimes)).toFixed(2)} ` +
-            `(medians ${(median(pageTimes) / median(nativeTimes)).toFixed(2)}; runs: native ${all(nativeTimes)}, page ${all(pageTimes)})`);
+console.log(`CodeV11 of ${text.length} bytes (${size} bytes coded), ${runs} alternated runs: native stream host median ` +
+            `${median(nativeTimes).toFixed(0)} ms (whole run), page median ${median(pageTimes).toFixed(0)} ms; page / native = ` +
+            `${(median(pageTimes) / median(nativeTimes)).toFixed(2)} (best ${(best(pageTimes) / best(nativeTimes)).toFixed(2)}; ` +
+            `runs: native ${all(nativeTimes)}, page ${all(pageTimes)})`);
 await browser.close();
 server.kill();
 fs.rmSync(work, { recursive: true, force: true });

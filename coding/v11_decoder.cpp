@@ -1,11 +1,14 @@
 // The v1.1 decoder (menu choice 2): a .c11 file back to text, each line lowered by the
 // difference its count line and its length give, into a file named by the extension line.
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "coding/frame.h"
 #include "coding/operations.h"
 #include "services/files.h"
 #include "services/graphics.h"
+#include "services/number_reader.h"
 #include "services/numbers.h"
 #include "services/screen.h"
 
@@ -19,14 +22,14 @@ bool StartsWithDot(std::string_view line) { return !line.empty() && line[0] == '
 
 // Where a count line should be, a line that starts with a dot is the extension line of the
 // next coding in the same file (a count line starts with a blank or a minus sign).
-bool StartsNextCoding(const Text& line) { return StartsWithDot(line); }
+bool StartsNextCoding(std::string_view line) { return StartsWithDot(line); }
 
 // Writes the coded line with every character lowered by the difference: code - difference
 // rounded to a number, then to the nearest whole number, then CharFromCode. A whole difference
 // of moderate size (every one the coder writes) leaves each value exact and whole and within
 // 16 bits, so the line is shifted at once, in the file's buffer, with the same result and the
 // same error 5.
-constexpr double kLargestWholeShift = 32000;
+constexpr std::uint32_t kLargestWholeShift = 32000;
 
 void WriteDecoded(std::string_view codedLine, double difference) {
   if (std::fabs(difference) <= kLargestWholeShift && static_cast<int>(difference) == difference) {
@@ -39,6 +42,19 @@ void WriteDecoded(std::string_view codedLine, double difference) {
     AppendText(outputLine, CharFromCode(RoundToInteger(value)));
   }
   WriteLine(kOutputFile, outputLine);
+}
+
+// Decodes one pair. A count line as the coder writes it was read already (`count`); any other
+// is read now, by the general rules, once its coded line is there. Where the count is a plain
+// whole number that the length divides, the difference is that quotient, taken in integers:
+// the quotient in floating point would be the same whole number.
+void WritePair(std::optional<std::uint32_t> count, const Text& countLine, std::string_view codedLine) {
+  const auto length = static_cast<std::uint32_t>(TextLength(codedLine));
+  if (length == 0) return WriteDecoded(codedLine, 0);  // an empty line, without a division
+  if (count && *count % length == 0 && *count / length <= kLargestWholeShift) {
+    return WriteShiftedLine(kOutputFile, codedLine, -static_cast<int>(*count / length));
+  }
+  WriteDecoded(codedLine, (count ? *count : TextToNumber(countLine)) / static_cast<double>(length));
 }
 
 constexpr std::string_view kNotValidV11 = "ERROR: Not a valid v1.1 .c11 file";
@@ -73,9 +89,9 @@ FileResult DecodeV11File(const Text& enteredName) {
   PrintLine("Done");
   PrintLine("Decoding..");
 
-  Text countLine;
+  Text heldCountLine;  // a count line of another form, kept while its coded line is read
   while (!AtEnd(kInputFile)) {
-    countLine = ReadLine(kInputFile);
+    const std::string_view countLine = ReadLine(kInputFile);
     if (StartsNextCoding(countLine)) {
       extensionLine = countLine;
       if (!IsExtensionLine(extensionLine)) return RefuseFile();
@@ -84,10 +100,9 @@ FileResult DecodeV11File(const Text& enteredName) {
       OpenOutput(outputName);
       continue;
     }
-    const std::string_view codedLine = ReadLine(kInputFile);
-    double difference = 0;  // an empty coded line gives an empty line, without a division
-    if (TextLength(codedLine) > 0) difference = TextToNumber(countLine) / TextLength(codedLine);
-    WriteDecoded(codedLine, difference);
+    const std::optional<std::uint32_t> count = PlainCount(countLine);
+    if (!count) heldCountLine = countLine;
+    WritePair(count, heldCountLine, ReadLine(kInputFile));
   }
 
   PrintLine("File decoded");

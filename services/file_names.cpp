@@ -1,6 +1,7 @@
 // The name rules of the file service on this host.
 #include "services/file_names.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "services/codepage437.h"
@@ -82,7 +84,27 @@ bool WithinHostLimits(std::string_view path) {
   return true;
 }
 
+// The path of what is open under the descriptor, as the host names it (its link in
+// /proc/self/fd); empty where the host cannot say, or for a file that is gone.
+std::string PathOfDescriptor(int descriptor) {
+  char named[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+  const ssize_t length = readlink(link.c_str(), named, sizeof named);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof named || named[0] != '/') return {};
+  const std::string_view known(named, static_cast<std::size_t>(length));
+  return known.ends_with(" (deleted)") ? std::string() : std::string(known);
+}
+
+// The path with its symbolic links followed, or empty when it leads nowhere. Where the host
+// can name an open file, it is asked once for the whole path, not part by part.
 std::string Resolved(const std::string& path) {
+#if defined(O_PATH)
+  if (const int descriptor = ::open(path.c_str(), O_PATH | O_CLOEXEC); descriptor >= 0) {
+    std::string named = PathOfDescriptor(descriptor);
+    ::close(descriptor);
+    if (!named.empty()) return named;
+  }
+#endif
   const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
   return resolved ? std::string(resolved.get()) : std::string();
 }
@@ -93,15 +115,26 @@ std::string ParentOf(const std::string& path) {
 }
 
 // The absolute path with symbolic links followed for the part of it that exists, and "." and
-// ".." resolved by name beyond that.
-std::string CanonicalPath(const std::string& path) {
+// ".." resolved by name beyond that. A path the host has just found missing is not resolved
+// whole first.
+std::string CanonicalPath(const std::string& path, bool missing = false) {
   std::string absolute = path;
   if (absolute.empty() || absolute.front() != '/') {
     char directory[PATH_MAX];
     if (getcwd(directory, sizeof directory) == nullptr) return path;
     absolute = std::string(directory) + "/" + path;
   }
-  if (std::string whole = Resolved(absolute); !whole.empty()) return whole;
+  if (!missing) {
+    if (std::string whole = Resolved(absolute); !whole.empty()) return whole;
+  }
+  // The usual missing file, an output about to be created: its directory exists.
+  const std::size_t slash = absolute.find_last_of('/');
+  const std::string name = absolute.substr(slash + 1);
+  if (!name.empty() && name != "." && name != "..") {
+    if (const std::string directory = Resolved(slash == 0 ? "/" : absolute.substr(0, slash)); !directory.empty()) {
+      return directory == "/" ? directory + name : directory + "/" + name;
+    }
+  }
 
   std::string result = "/";
   bool existing = true;
@@ -186,19 +219,14 @@ FileIdentity IdentityOf(const std::string& path) {
     identity.device = status.st_dev;
     identity.inode = status.st_ino;
   }
-  identity.canonicalPath = CanonicalPath(path);
+  identity.canonicalPath = CanonicalPath(path, !identity.exists);
   return identity;
 }
 
-FileIdentity IdentityOfOpen(int descriptor, const std::string& path) {
-  FileIdentity identity;
-  struct stat status {};
-  if (fstat(descriptor, &status) == 0) {
-    identity.exists = true;
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
-  }
-  identity.canonicalPath = CanonicalPath(path);
+FileIdentity IdentityOfOpen(int descriptor, std::uint64_t device, std::uint64_t inode, const std::string& path) {
+  FileIdentity identity{true, device, inode, {}};
+  identity.canonicalPath = PathOfDescriptor(descriptor);  // asked once, not part by part
+  if (identity.canonicalPath.empty()) identity.canonicalPath = CanonicalPath(path);
   return identity;
 }
 

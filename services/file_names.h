@@ -59,8 +59,9 @@ struct FileIdentity {
 };
 
 FileIdentity IdentityOf(const std::string& path);
-// The identity of a file already open under the descriptor, reached by the path.
-FileIdentity IdentityOfOpen(int descriptor, const std::string& path);
+// The identity of a file already open under the descriptor, reached by the path, with the
+// device and inode its status gave.
+FileIdentity IdentityOfOpen(int descriptor, std::uint64_t device, std::uint64_t inode, const std::string& path);
 
 // Two names are the same file when both exist and share device and inode, or else when their
 // canonical paths are equal.

@@ -448,9 +448,8 @@ std::size_t ShiftOrdinaryLines(char* to, const char* from, std::size_t count, in
 // Where appending starts: at the first end mark among the last 128 bytes when every byte from
 // it to the end is an end mark too (padding after the last line), else at the end, so that no
 // byte but padding is ever written over; -1 when the host cannot read them (errno tells why).
-off_t AppendPosition(int descriptor) {
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0) return -1;
+// `status` is the file's, as the opening found it.
+off_t AppendPosition(int descriptor, const struct stat& status) {
   if (!S_ISREG(status.st_mode) || status.st_size == 0) return 0;
   const off_t from = std::max<off_t>(0, status.st_size - static_cast<off_t>(kEndMarkSearch));
   char tail[kEndMarkSearch];
@@ -633,8 +632,9 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
 
   Placement placement = Placement::named;
   bool replacing = false;
+  FileIdentity wanted;
   if (mode == ForAppending) {
-    const FileIdentity wanted = file_names::IdentityOf(mapped.path);
+    wanted = file_names::IdentityOf(mapped.path);
     for (const auto& open : openFiles) {
       if (open && file_names::SameFile(open->identity, wanted)) RaiseRuntimeError(55, where);
     }
@@ -660,11 +660,14 @@ void OpenFile(std::string_view name, int fileNumber, FileMode mode, const Where&
   };
   file->mode = mode;
   file->descriptor = descriptor;
-  file->identity = file_names::IdentityOfOpen(descriptor, mapped.path);
+  // A file of its own takes the output's name at its closing: its path is the one found above.
+  file->identity = placement == Placement::named
+                       ? file_names::IdentityOfOpen(descriptor, status.st_dev, status.st_ino, mapped.path)
+                       : FileIdentity{true, status.st_dev, status.st_ino, wanted.canonicalPath};
   file->regular = S_ISREG(status.st_mode);
   file->heldBefore = file->regular ? status.st_size : 0;
   if (mode == ForAppending) {
-    const off_t position = AppendPosition(descriptor);
+    const off_t position = AppendPosition(descriptor, status);
     if (position < 0) fail(ReadErrorFor(errno), errno);
     if (position > 0 && ::lseek(descriptor, position, SEEK_SET) < 0) fail(75, errno);
     file->bufferStart = file->unitEnd = file->unitEndWritten = file->writeStart = position;

@@ -182,13 +182,7 @@ NumberReading ReadNumber(std::string_view text, const Where& where) {
 }
 
 double TextToNumber(std::string_view text, const Where& where) {
-  // A count line as the v1.1 coder writes it, a blank and at most nine digits, is its value.
-  if (text.size() >= 2 && text.size() <= 10 && text[0] == ' ') {
-    std::uint32_t value = 0;
-    std::size_t pos = 1;
-    while (pos < text.size() && IsDigit(text[pos])) value = value * 10 + static_cast<std::uint32_t>(text[pos++] - '0');
-    if (pos == text.size()) return value;
-  }
+  if (const std::optional<std::uint32_t> count = PlainCount(text)) return *count;
   return ReadNumber(text, where).value;
 }
 

@@ -484,6 +484,13 @@ TEST_F(Files, TwoNamesOfOneFileAreTheSameForAppending) {
   std::filesystem::remove("gone.txt");
   EXPECT_EQ(ErrorOf([] { OpenFile("sub/../gone.txt", 5, ForAppending); }), 55);
   EXPECT_EQ(ErrorOf([] { OpenFile("other.txt", 5, ForAppending); }), 0);
+  // Its directory reached through a link, and ".." after the link taken from where it leads.
+  std::filesystem::create_directory("sub/inner");
+  std::filesystem::create_directory_symlink("sub/inner", "down");
+  OpenFile("sub/gone.txt", 6, ForAppending);
+  std::filesystem::remove("sub/gone.txt");
+  EXPECT_EQ(ErrorOf([] { OpenFile("down/../gone.txt", 7, ForAppending); }), 55);
+  EXPECT_EQ(ErrorOf([] { OpenFile("down/gone.txt", 7, ForAppending); }), 0);
 }
 
 TEST_F(Files, FullDiskClosesTheFileThenRaises61) {

@@ -12,6 +12,7 @@
 #include "coding/operations.h"
 #include "services/files.h"
 #include "services/graphics.h"
+#include "services/limits.h"
 #include "services/numbers.h"
 #include "tests/file_size_limit.h"
 #include "tests/harness.h"
@@ -412,6 +413,85 @@ TEST_F(DecodeV11, OddCountLinesDecodeWithoutError) {
   const Outcome run = RunOperation(coding::DecodeV11, "odd.c11\nk");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadBytes("odd.txt"), "BB\r\n\r\nBB\r\n");
+}
+
+// Count lines of every form the number reader takes, beside the form the coder writes (a blank
+// and at most nine digits, read as a whole number, its quotient taken in integers when exact):
+// each decodes by the rules (value = code - count / length, rounded to a number, then to the
+// nearest whole number, a half to the even one), alone, and all together many times over, so
+// that their lines also fall across the ends of the file's buffers.
+TEST_F(DecodeV11, CountLinesOfEveryFormDecodeByTheRules) {
+  struct Case {
+    std::string count, coded;
+    int error;            // 0: decodes to `decoded`
+    std::string decoded;
+  };
+  const std::string b4 = "BBBB";  // 66
+  const std::vector<Case> cases = {
+      {" 4", b4, 0, "AAAA"},
+      {" 0", b4, 0, b4},
+      {" 000000004", b4, 0, "AAAA"},   // nine digits: the coder's form
+      {" 0000000004", b4, 0, "AAAA"},  // ten: the general rules
+      {" 999999999", "B", 6, ""},
+      {" 4294967296", b4, 6, ""},
+      {" 128000", b4, 5, ""},  // 32000, the largest whole difference shifted at once
+      {" 128004", b4, 5, ""},  // 32001
+      {" 131336", b4, 5, ""},  // 32834: the code -32768 is a whole number, but no character
+      {" 131340", b4, 6, ""},  // 32835: -32769 is beyond 16 bits
+      {" 6", b4, 0, "@@@@"},   // 1.5: 64.5 goes to the even 64
+      {" 10", b4, 0, "@@@@"},  // 2.5: 63.5 to 64
+      {" 14", b4, 0, ">>>>"},  // 3.5: 62.5 to 62
+      {" 2", b4, 0, b4},       // 0.5: 65.5 to 66
+      {" 5", b4, 0, "AAAA"},   // 1.25
+      {"4", b4, 0, "AAAA"},
+      {"  4", b4, 0, "AAAA"},
+      {"\t4", b4, 0, "AAAA"},
+      {"+4", b4, 0, "AAAA"},
+      {"-4", b4, 0, "CCCC"},
+      {" -8", b4, 0, "DDDD"},
+      {" 1 6", b4, 0, ">>>>"},
+      {" 4 ", b4, 0, "AAAA"},
+      {" 4x", b4, 0, "AAAA"},
+      {" 4.0", b4, 0, "AAAA"},
+      {" .4E1", b4, 0, "AAAA"},
+      {" 4E0", b4, 0, "AAAA"},
+      {" 4d0", b4, 0, "AAAA"},
+      {" 4E", b4, 0, "AAAA"},
+      {"&H8", b4, 0, "@@@@"},
+      {"&O4", b4, 0, "AAAA"},
+      {"&4", b4, 0, "AAAA"},
+      {" 4!", b4, 0, "AAAA"},
+      {" 4#", b4, 0, "AAAA"},
+      {" 4%", b4, 0, "AAAA"},
+      {" 4&", b4, 0, "AAAA"},
+      {"abc", b4, 0, b4},
+      {" 4.5%", b4, 13, ""},
+      {" 4.5%", "", 0, ""},  // an empty coded line: the count is never read
+      {" 1E999", b4, 6, ""},
+      {" 1E999", "", 0, ""},
+      {" 4", "", 0, ""},
+      {" 32767", std::string(32767, 'B'), 0, std::string(32767, 'A')},
+      {" 4128642", std::string(32767, '~'), 0, std::string(32767, '\0')},  // the largest count the coder writes
+  };
+  std::string together = ".txt\r\n", expected;
+  for (int round = 0; round < 400; ++round) {
+    for (const Case& pair : cases) {
+      if (pair.error != 0 || (round > 0 && pair.coded.size() > 100)) continue;
+      together += pair.count + "\r\n" + pair.coded + "\r\n";
+      expected += pair.decoded + "\r\n";
+    }
+  }
+  for (const Case& pair : cases) {
+    WriteBytes("one.c11", ".txt\r\n" + pair.count + "\r\n" + pair.coded + "\r\n");
+    std::filesystem::remove("one.txt");
+    const Outcome run = RunOperation(coding::DecodeV11, "one.c11\nk");
+    EXPECT_EQ(run.status, pair.error) << '"' << pair.count << '"';
+    EXPECT_EQ(ReadBytes("one.txt"), pair.error == 0 ? pair.decoded + "\r\n" : "") << '"' << pair.count << '"';
+  }
+  ASSERT_GT(together.size(), 3 * limits::kFileBufferSize);
+  WriteBytes("all.c11", together);
+  EXPECT_EQ(RunOperation(coding::DecodeV11, "all.c11\nk").status, 0);
+  EXPECT_TRUE(ReadBytes("all.txt") == expected);
 }
 
 // Random bytes after a valid first line: each run ends normally or with one of the decoder's
