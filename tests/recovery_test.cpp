@@ -161,6 +161,22 @@ TEST(RecoveryFixtures, TabIndentedLineAloneFindsItsOffset) {
   }
 }
 
+// Lines of every length up to three words of eight, ending in CR LF or LF alone: each line
+// ends where its line end is, whichever byte of a word it falls on.
+TEST(RecoveryFixtures, CodLinesOfEveryLengthEndWhereTheirLineEndsAre) {
+  std::vector<std::string> lines;
+  std::string file;
+  for (std::size_t length = 0; length <= 24; ++length) {
+    lines.push_back(std::string("The letters of a line at last").substr(0, length));
+    for (const char c : lines.back()) file += static_cast<char>(static_cast<std::uint8_t>(c) + 70);
+    file += length % 2 == 0 ? "\r\n" : "\n";
+  }
+  const Kept kept = Recovered(file);
+  EXPECT_EQ(kept.texts(), lines);
+  ASSERT_EQ(kept.codings.size(), 1u);
+  EXPECT_EQ(kept.codings[0].offset, 70);
+}
+
 TEST(RecoveryFixtures, OneWordIsNeverCertain) {
   const std::string file = CodedV10({"hello"}, 60);
   BytesSource source(file);
