@@ -62,8 +62,7 @@ bool HasMoreLineEndsThan(const std::uint8_t* from, const std::uint8_t* to, int m
 }
 
 // Whether d divides n, by one multiplication: n * ceil(2^64 / d) wraps below ceil(2^64 / d)
-// exactly when it does (for n below 2^32). The counts of every pair are tried against all
-// 126 differences, so this is the recovery's most frequent test.
+// exactly when it does (for n below 2^32). Every count line's divisors are found by it.
 struct DivisibilityTable {
   std::array<std::uint64_t, kLargestDifference + 1> factor{};
   DivisibilityTable() {
