@@ -84,19 +84,27 @@ int SmallDivisors(std::uint32_t n, std::array<std::uint8_t, kLargestDifference>&
                                     53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103, 107, 109, 113};
   divisors[0] = 1;
   int found = 1;
+  std::array<std::uint64_t, 2> seen{2, 0};  // bit d: d divides n
   for (const int prime : kPrimes) {
     if (!Divides(prime, n)) continue;
     const int before = found;
-    std::uint32_t rest = n / static_cast<std::uint32_t>(prime);
-    for (int power = prime;; power *= prime, rest /= static_cast<std::uint32_t>(prime)) {
+    for (int power = prime;; power *= prime) {
       for (int i = 0; i < before; ++i) {
         const int divisor = divisors[static_cast<std::size_t>(i)] * power;
-        if (divisor <= kLargestDifference) divisors[static_cast<std::size_t>(found++)] = static_cast<std::uint8_t>(divisor);
+        if (divisor > kLargestDifference) continue;
+        divisors[static_cast<std::size_t>(found++)] = static_cast<std::uint8_t>(divisor);
+        seen[static_cast<std::size_t>(divisor / 64)] |= std::uint64_t{1} << (divisor % 64);
       }
-      if (power * prime > kLargestDifference || !Divides(prime, rest)) break;
+      if (power * prime > kLargestDifference || !Divides(power * prime, n)) break;
     }
   }
-  std::sort(divisors.begin(), divisors.begin() + found);
+  // Smallest first, from the bits.
+  int next = 0;
+  for (std::size_t word = 0; word < seen.size(); ++word) {
+    for (std::uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
+      divisors[static_cast<std::size_t>(next++)] = static_cast<std::uint8_t>(64 * word + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+  }
   return found;
 }
 
