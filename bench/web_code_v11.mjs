@@ -1,17 +1,15 @@
-// v1.1 code of a 10 MiB text file in the page (headless Chromium) against the native program on
-// the stream host, a native run and a page run alternately; also the page's first frame and menu. Run by hand
-// after scripts/web --build-only and a native build, with the browser tests' packages installed
-// (cd tests/web && npm ci):
+// v1.1 code of a 10 MiB text file in the page, in headless Chromium and in Firefox (through
+// WebDriver BiDi), against the native program on the stream host, a native run and a page run
+// alternately; also the page's first frame and menu in each. Run by hand after scripts/web --build-only and a
+// native build, with the browser tests' packages installed (cd tests/web && npm ci):
 //   node bench/web_code_v11.mjs [build-web/site] [build/zovavere-coder] [RUNS]
-import { spawn, spawnSync } from 'node:child_process';
-import { createRequire } from 'node:module';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
-const require = createRequire(path.join(root, 'tests/web/package.json'));
-const puppeteer = require('puppeteer-core');
+const { ENGINES, engineMissing, launch, startServer } = await import(path.join(root, 'tests/web/browser.mjs'));
 
 const site = path.resolve(process.argv[2] || path.join(root, 'build-web/site'));
 const native = path.resolve(process.argv[3] || path.join(root, 'build/zovavere-coder'));
@@ -42,42 +40,6 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 const text = bigText();
 fs.writeFileSync(path.join(work, 'big.txt'), text);
 
-const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
-                     { stdio: ['ignore', 'pipe', 'ignore'] });
-const address = await new Promise(resolve => {
-  let seen = '';
-  server.stdout.on('data', chunk => {
-    seen += chunk;
-    const port = /port (\d+)/.exec(seen);
-    if (port) resolve(`http://127.0.0.1:${port[1]}/`);
-  });
-});
-const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync'];
-if (process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args,
-                                         userDataDir: path.join(work, 'profile') });
-const page = await browser.newPage();
-const view = () => page.evaluate(() => window.zovavereCellView());
-async function until(predicate, timeout = 600000) {
-  const end = Date.now() + timeout;
-  while (Date.now() < end) {
-    if (predicate(await view())) return;
-    await sleep(20);
-  }
-  throw new Error('timed out');
-}
-const atMenu = screen => screen.split('\n')[15]?.startsWith('Enter number?');
-
-const started = Date.now();
-await page.goto(address);
-await until(atMenu);
-const menuAfter = Date.now() - started;
-const firstFrame = await page.evaluate(() => window.zovavereTimes.firstFrame);
-const chooser = await page.$('#file-chooser');
-await chooser.uploadFile(path.join(work, 'big.txt'));
-await page.waitForSelector('#file-list li[data-name="big.txt"]');
-
 // One native run on the stream host, the whole run timed.
 function nativeRun() {
   fs.rmSync(path.join(work, 'big.c11'), { force: true });
@@ -88,43 +50,86 @@ function nativeRun() {
   return Number(process.hrtime.bigint() - started) / 1e6;
 }
 
-const nativeTimes = [];
-const pageTimes = [];
-for (let run = 0; run < runs; ++run) {
-  nativeTimes.push(nativeRun());
-  await page.evaluate(() => { try { Module.FS.unlink('/files/big.c11'); } catch (error) { /* not there yet */ } });
-  await page.keyboard.type('1');
-  await page.keyboard.press('Enter');
-  await until(screen => screen.includes('Enter filename of file to be coded?'));
-  await page.keyboard.type('big.txt');
-  // Timed in the page, from the Enter to the return prompt in the live region, which costs
-  // the running program nothing (reading the cell view would).
-  const finished = page.evaluate(() => new Promise(resolve => {
-    const region = document.getElementById('transcript');
-    const started = performance.now();
-    const observer = new MutationObserver(records => {
-      const changed = records.flatMap(record => [record.target, ...record.addedNodes]);
-      if (!changed.some(node => node.textContent.includes('Press any key to return to menu..'))) return;
-      observer.disconnect();
-      resolve(performance.now() - started);
-    });
-    observer.observe(region, { childList: true, characterData: true, subtree: true });
-  }));
-  await page.keyboard.press('Enter');
-  pageTimes.push(await finished);
-  await page.keyboard.press('Enter');
-  await until(atMenu);
-}
-const size = await page.evaluate(() => Module.FS.stat('/files/big.c11').size);
+const { address, stop } = await startServer(site);
 
-const { wasm, js } = { wasm: fs.statSync(path.join(site, 'zovavere-coder.wasm')).size,
-                       js: fs.statSync(path.join(site, 'zovavere-coder.js')).size };
-console.log(`site: zovavere-coder.wasm ${wasm} bytes, zovavere-coder.js ${js} bytes, together ${((wasm + js) / 1048576).toFixed(2)} MiB`);
-console.log(`page: first frame ${Math.round(firstFrame)} ms after navigation, menu after ${menuAfter} ms`);
-console.log(`CodeV11 of ${text.length} bytes (${size} bytes coded), ${runs} alternated runs: native stream host median ` +
-            `${median(nativeTimes).toFixed(0)} ms (whole run), page median ${median(pageTimes).toFixed(0)} ms; page / native = ` +
-            `${(median(pageTimes) / median(nativeTimes)).toFixed(2)} (best ${(best(pageTimes) / best(nativeTimes)).toFixed(2)}; ` +
-            `runs: native ${all(nativeTimes)}, page ${all(pageTimes)})`);
-await browser.close();
-server.kill();
+// The times of CodeV11 in the page of one engine, each after a native run, with its first frame
+// and menu.
+async function measure(engine) {
+  const browser = await launch(engine, work);
+  const page = await browser.newPage();
+  const view = () => page.evaluate(() => window.zovavereCellView());
+  async function until(predicate, timeout = 600000) {
+    const end = Date.now() + timeout;
+    while (Date.now() < end) {
+      if (predicate(await view())) return;
+      await sleep(20);
+    }
+    throw new Error('timed out');
+  }
+  const atMenu = screen => screen.split('\n')[15]?.startsWith('Enter number?');
+
+  const started = Date.now();
+  await page.goto(address);
+  await until(atMenu);
+  const menuAfter = Date.now() - started;
+  const firstFrame = await page.evaluate(() => window.zovavereTimes.firstFrame);
+  const chooser = await page.$('#file-chooser');
+  await chooser.uploadFile(path.join(work, 'big.txt'));
+  await page.waitForSelector('#file-list li[data-name="big.txt"]');
+
+  const times = [];
+  const nativeTimes = [];
+  for (let run = 0; run < runs; ++run) {
+    nativeTimes.push(nativeRun());
+    await page.evaluate(() => { try { Module.FS.unlink('/files/big.c11'); } catch (error) { /* not there yet */ } });
+    await page.keyboard.type('1');
+    await page.keyboard.press('Enter');
+    await until(screen => screen.includes('Enter filename of file to be coded?'));
+    await page.keyboard.type('big.txt');
+    // Timed in the page, from the Enter to the return prompt in the live region, which costs
+    // the running program nothing (reading the cell view would).
+    const finished = page.evaluate(() => new Promise(resolve => {
+      const region = document.getElementById('transcript');
+      const started = performance.now();
+      const observer = new MutationObserver(records => {
+        const changed = records.flatMap(record => [record.target, ...record.addedNodes]);
+        if (!changed.some(node => node.textContent.includes('Press any key to return to menu..'))) return;
+        observer.disconnect();
+        resolve(performance.now() - started);
+      });
+      observer.observe(region, { childList: true, characterData: true, subtree: true });
+    }));
+    await page.keyboard.press('Enter');
+    times.push(await finished);
+    await page.keyboard.press('Enter');
+    await until(atMenu);
+  }
+  const size = await page.evaluate(() => Module.FS.stat('/files/big.c11').size);
+  const wasm = await page.evaluate(() => window.zovavereWasm);
+  await browser.close();
+  return { times, nativeTimes, size, firstFrame, menuAfter, wasm };
+}
+
+const results = [];
+for (const engine of ENGINES) {
+  const missing = engineMissing(engine);
+  if (missing) {
+    console.log(`${engine.name}: not measured, ${missing}`);
+    continue;
+  }
+  results.push({ engine, ...(await measure(engine)) });
+}
+
+const sizes = ['zovavere-coder.wasm', 'zovavere-coder-without-simd.wasm', 'zovavere-coder.js', 'page.js', 'storage.js', 'recover.js']
+  .map(file => [file, fs.statSync(path.join(site, file)).size]);
+const total = sizes.reduce((sum, [, size]) => sum + size, 0);
+console.log(`site: ${sizes.map(([file, size]) => `${file} ${size}`).join(', ')} bytes; together ${(total / 1048576).toFixed(2)} MiB`);
+for (const { engine, times, nativeTimes, size, firstFrame, menuAfter, wasm } of results) {
+  console.log(`${engine.name} (${wasm}): first frame ${Math.round(firstFrame)} ms after navigation, menu after ${menuAfter} ms`);
+  console.log(`  CodeV11 of ${text.length} bytes (${size} bytes coded), ${runs} alternated runs: native stream host median ` +
+              `${median(nativeTimes).toFixed(0)} ms (whole run), page median ${median(times).toFixed(0)} ms; page / native = ` +
+              `${(median(times) / median(nativeTimes)).toFixed(2)} (best ${(best(times) / best(nativeTimes)).toFixed(2)}; ` +
+              `runs: native ${all(nativeTimes)}, page ${all(times)})`);
+}
+await stop();
 fs.rmSync(work, { recursive: true, force: true });

@@ -1,7 +1,9 @@
-// The page around the program: it shows the screen the web host draws, hands keydown events
-// to it, wakes it from its waits, sounds the beep, keeps the program's folder in the browser's
-// storage with its list of files, reads out what the program prints, and offers to start
-// again once the program has ended. The program itself is zovavere-coder.js.
+// The page around the program: it loads the program that the browser can run, shows the screen
+// the web host draws (scaled down to fit a phone), hands it the keys of the keyboard, of a
+// phone's soft keyboard and of the on-screen keys, wakes it from its waits, sounds the beep,
+// keeps the program's folder in the browser's storage (storage.js) between operations, in one
+// tab at a time, lists the files, reads out what the program prints, and offers to start again
+// once the program has ended. The program itself is zovavere-coder.js with its .wasm.
 'use strict';
 
 (function () {
@@ -11,48 +13,121 @@
   const TRANSCRIPT_LINES = 100;  // lines the live region keeps
   const TONE_HERTZ = 750;
   const TONE_SECONDS = 0.15;
+  const NOTE_SECONDS = 5;        // how long a passing note ("Added 2 files.") stays
+  const LOCK_NAME = 'zovavere-coder-files';
+  const CHANNEL_NAME = 'zovavere-coder';
+  const SCRIPT = 'zovavere-coder.js';
+  const WASM = 'zovavere-coder.wasm';
+  const WASM_WITHOUT_SIMD = 'zovavere-coder-without-simd.wasm';
+  // The smallest module with a SIMD instruction (a function making a v128 by i8x16.splat and
+  // i8x16.popcnt): a browser that validates it runs the SIMD build.
+  const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8,
+                                     0, 65, 0, 253, 15, 253, 98, 11]);
 
-  const canvas = document.getElementById('screen');
+  const element = id => document.getElementById(id);
+  const canvas = element('screen');
   const context = canvas.getContext('2d', { alpha: false });
-  const status = document.getElementById('status');
-  const endPanel = document.getElementById('end');
-  const endHow = document.getElementById('end-how');
-  const startAgain = document.getElementById('start-again');
-  const fileList = document.getElementById('file-list');
-  const noFiles = document.getElementById('no-files');
-  const chooser = document.getElementById('file-chooser');
-  const transcriptRegion = document.getElementById('transcript');
+  const typing = element('typing');
+  const status = element('status');
+  const endPanel = element('end');
+  const endHow = element('end-how');
+  const startAgain = element('start-again');
+  const elsewhere = element('elsewhere');
+  const elsewhereText = element('elsewhere-text');
+  const takeOver = element('take-over');
+  const fileList = element('file-list');
+  const noFiles = element('no-files');
+  const keeping = element('keeping');
+  const chooser = element('file-chooser');
+  const fullScreenButton = element('full-screen');
+  const transcriptRegion = element('transcript');
 
-  let ready = false;       // the program is loaded
+  // The picture as the program draws it, 640 x 480; the canvas shows it 1:1 (scaled by CSS in
+  // whole pixels) or, on a small screen, drawn smaller at the device's own pixels.
+  const frame = document.createElement('canvas');
+  frame.width = WIDTH;
+  frame.height = HEIGHT;
+  const frameContext = frame.getContext('2d', { alpha: false });
+
+  let ready = false;       // the program is loaded and its folder read
   let running = false;     // a run of the program is in progress
+  let waiting = false;     // the program waits for a key or the end of a pause: between operations
   let wake = null;         // ends the program's current wait
   let frameRequested = false;
   let leftAlt = false;
   let audio = null;
   let keyBuffers = null;   // room in the program's memory for a key's names
+  let store = null;        // the browser's storage of the folder, or null: files in memory only
+  let handedOver = false;  // another tab holds the files now
   const times = { firstFrame: null };
+
+  // --- Notes ----------------------------------------------------------------------------------
+
+  let noteTimer = null;
+  // A note in the status line; a passing one goes after a few seconds.
+  function note(text, passing = false) {
+    clearTimeout(noteTimer);
+    status.textContent = text;
+    if (passing) noteTimer = setTimeout(() => { if (status.textContent === text) status.textContent = ''; }, NOTE_SECONDS * 1000);
+  }
+
+  // The whole page in one message, where the program cannot run here.
+  function unsupported(text) {
+    element('unsupported-text').textContent = text;
+    element('unsupported').hidden = false;
+    status.textContent = '';
+  }
 
   // --- The screen -----------------------------------------------------------------------------
 
+  let scaledDown = false;
+
   function fitScreen() {
     const ratio = window.devicePixelRatio || 1;
-    const area = canvas.parentElement;
+    const area = canvas.parentElement.parentElement;
     const full = document.fullscreenElement === area;
-    const room = full ? Math.min(area.clientWidth / WIDTH, area.clientHeight / HEIGHT) * ratio
-                      : Math.min((area.clientWidth - 16) / WIDTH, (window.innerHeight - 60) / HEIGHT) * ratio;
-    const scale = Math.max(1, Math.floor(room));
-    canvas.style.width = (WIDTH * scale / ratio) + 'px';
-    canvas.style.height = (HEIGHT * scale / ratio) + 'px';
+    const width = Math.min(area.clientWidth, document.documentElement.clientWidth) - (full ? 0 : 16);
+    const height = full ? area.clientHeight : Math.max(window.innerHeight - 60, HEIGHT / 2);
+    const room = Math.min(width / WIDTH, height / HEIGHT);
+    const whole = Math.floor(room * ratio);
+    scaledDown = whole < ratio || room < 1;
+    if (!scaledDown) {
+      // Whole device pixels for every pixel of the screen.
+      canvas.width = WIDTH;
+      canvas.height = HEIGHT;
+      canvas.style.width = (WIDTH * whole / ratio) + 'px';
+      canvas.style.height = (HEIGHT * whole / ratio) + 'px';
+    } else {
+      // Smaller than one CSS pixel a pixel: drawn at the device's pixels, as sharp as they allow.
+      const cssWidth = Math.max(1, Math.floor(WIDTH * room));
+      const cssHeight = Math.floor(cssWidth * HEIGHT / WIDTH);
+      canvas.width = Math.round(cssWidth * ratio);
+      canvas.height = Math.round(cssHeight * ratio);
+      canvas.style.width = cssWidth + 'px';
+      canvas.style.height = cssHeight + 'px';
+    }
+    showFrame();
+  }
+
+  function showFrame() {
+    if (!scaledDown) {
+      context.drawImage(frame, 0, 0);
+      return;
+    }
+    context.imageSmoothingEnabled = canvas.width < WIDTH;
+    context.drawImage(frame, 0, 0, canvas.width, canvas.height);
   }
 
   function clearScreen() {
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, WIDTH, HEIGHT);
+    frameContext.fillStyle = '#000';
+    frameContext.fillRect(0, 0, WIDTH, HEIGHT);
+    showFrame();
   }
 
   function drawFrame(rgba) {
     const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, rgba, WIDTH * HEIGHT * 4);
-    context.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
+    frameContext.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
+    showFrame();
     if (times.firstFrame === null) times.firstFrame = performance.now();
   }
 
@@ -69,10 +144,14 @@
   // --- Waits ----------------------------------------------------------------------------------
 
   function waitForEvent(milliseconds) {
+    waiting = true;
+    if (saveWanted) saveFolder();
+    else if (takeOverAsked) handOver();
     return new Promise(resolve => {
       const done = () => {
         if (wake !== done) return;
         wake = null;
+        waiting = false;
         clearTimeout(timer);
         resolve();
       };
@@ -89,7 +168,7 @@
     return new Promise(resolve => { yielded.push(resolve); yieldChannel.port2.postMessage(0); });
   }
 
-  // --- Keys and sound -------------------------------------------------------------------------
+  // --- Sound ----------------------------------------------------------------------------------
 
   function unlockAudio() {
     if (audio === null && window.AudioContext) audio = new AudioContext();
@@ -111,39 +190,109 @@
     tone.stop(start + TONE_SECONDS);
   }
 
+  // --- Keys -----------------------------------------------------------------------------------
+
   // Full screen is the screen's area, so that the picture keeps whole-number pixels there too.
   function toggleFullScreen() {
+    const area = canvas.parentElement.parentElement;
     if (document.fullscreenElement) document.exitFullscreen();
-    else canvas.parentElement.requestFullscreen().catch(() => {});
+    else if (area.requestFullscreen) area.requestFullscreen().catch(() => {});
+  }
+
+  const onScreen = target => target === canvas || target === typing || target === document.body;
+
+  // Hands a key to the program: the names of a keydown event and its modifiers as bits
+  // (Shift, Ctrl, left Alt, AltGr, Meta, repeat). Returns the program's answer (bit 0: taken,
+  // bit 1: full screen).
+  function giveKey(key, code, modifiers) {
+    if (!running || handedOver) return 0;
+    if (keyBuffers === null) keyBuffers = [Module._malloc(64), Module._malloc(64)];
+    Module.stringToUTF8(key, keyBuffers[0], 64);
+    Module.stringToUTF8(code, keyBuffers[1], 64);
+    const result = Module._zovavere_key_down(keyBuffers[0], keyBuffers[1], modifiers);
+    if (result & 2) toggleFullScreen();
+    if (wake) wake();
+    return result;
+  }
+
+  // F6 leaves the screen for the page's controls, as it moves between a browser's panes; the
+  // program has no use for it, while it needs Tab.
+  function leaveScreen() {
+    const controls = document.querySelectorAll('#panel a[href], #panel button, #keys button');
+    const first = Array.from(controls).find(control => control.getClientRects().length > 0);
+    if (first) first.focus();
   }
 
   function keyDown(event) {
     if (event.code === 'AltLeft') leftAlt = true;
     if (!event.altKey) leftAlt = false;
     unlockAudio();
-    if (!running) return;
     // The page's own buttons and links keep their keys; the screen and the page take the rest.
-    if (event.target !== canvas && event.target !== document.body) return;
-    if (keyBuffers === null) keyBuffers = [Module._malloc(64), Module._malloc(64)];
-    Module.stringToUTF8(event.key, keyBuffers[0], 64);
-    Module.stringToUTF8(event.code, keyBuffers[1], 64);
+    if (!onScreen(event.target)) return;
+    if (event.key === 'F6' && !event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      event.preventDefault();
+      leaveScreen();
+      return;
+    }
+    // A soft keyboard's keys without a name come as text through the typing field.
+    if (event.isComposing || event.key === 'Process' || event.key === 'Unidentified') return;
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (leftAlt ? 4 : 0) |
         (event.getModifierState('AltGraph') ? 8 : 0) | (event.metaKey ? 16 : 0) | (event.repeat ? 32 : 0);
-    const result = Module._zovavere_key_down(keyBuffers[0], keyBuffers[1], modifiers);
-    if (result & 1) event.preventDefault();
-    if (result & 2) toggleFullScreen();
-    if (wake) wake();
+    if (giveKey(event.key, event.code, modifiers) & 1) event.preventDefault();
   }
 
   document.addEventListener('keydown', keyDown);
   document.addEventListener('keyup', event => { if (event.code === 'AltLeft') leftAlt = false; });
   window.addEventListener('blur', () => { leftAlt = false; });
   document.addEventListener('pointerdown', unlockAudio);
-  canvas.addEventListener('pointerdown', () => canvas.focus());
-  // A click on the page's buttons and links leaves the keyboard with the screen.
+  // A tap opens the soft keyboard (the typing field has the focus); a click focuses the screen.
+  canvas.addEventListener('pointerdown', event => {
+    if (event.pointerType === 'touch' || event.pointerType === 'pen') {
+      event.preventDefault();
+      typing.focus({ preventScroll: true });
+    } else {
+      canvas.focus();
+    }
+  });
+  // A click on the page's buttons and links leaves the keyboard where it was.
   document.addEventListener('mousedown', event => {
     if (event.target.closest('button, a')) event.preventDefault();
   });
+
+  // What a soft keyboard types arrives as input to the typing field, composed text included;
+  // it goes to the program character by character and the field is emptied again.
+  let composing = false;
+  typing.addEventListener('compositionstart', () => { composing = true; });
+  typing.addEventListener('compositionend', () => { composing = false; typeField(); });
+  typing.addEventListener('beforeinput', event => {
+    const named = { deleteContentBackward: ['Backspace', 'Backspace'], deleteContentForward: ['Delete', 'Delete'],
+                    insertLineBreak: ['Enter', 'Enter'], insertParagraph: ['Enter', 'Enter'] }[event.inputType];
+    if (!named) return;
+    event.preventDefault();
+    giveKey(named[0], named[1], 0);
+  });
+  typing.addEventListener('input', () => { if (!composing) typeField(); });
+  function typeField() {
+    const text = typing.value;
+    typing.value = '';
+    for (const character of text) {
+      if (character === '\n') giveKey('Enter', 'Enter', 0);
+      else giveKey(character, '', 0);
+    }
+  }
+
+  // The on-screen keys: each a button with its key's names.
+  for (const button of document.querySelectorAll('#keys button')) {
+    button.addEventListener('click', () => {
+      unlockAudio();
+      // Text still being composed in the typing field goes first, as typed before the key.
+      if (typing.value !== '') {
+        composing = false;
+        typeField();
+      }
+      giveKey(button.dataset.key, button.dataset.code, button.hasAttribute('data-ctrl') ? 2 : 0);
+    });
+  }
 
   // --- What the program prints, for screen readers -------------------------------------------
 
@@ -151,6 +300,13 @@
   let pendingLines = [];
   let openLine = null;     // the element of the line not yet ended
   let shownPartial = '';
+
+  // What a person would read of a line: the title bars lose their runs of line drawing, and
+  // the opening show's single scattered characters are left out.
+  function readable(line) {
+    if (/[\u2500-\u257f]/.test(line)) return line.replace(/[\u2500-\u257f]+/g, ' ').replace(/ {2,}/g, ' ').trim();
+    return line.trim().length <= 1 ? '' : line;
+  }
 
   // Text with line ends from the program; when lines were dropped before it (more came in a
   // frame than the region keeps), the line begun before them is taken as ended.
@@ -179,60 +335,146 @@
 
   function flushTranscript() {
     if (pendingLines.length === 0 && currentLine === shownPartial) return;
-    for (const line of pendingLines.slice(-TRANSCRIPT_LINES)) {
+    for (const line of pendingLines.slice(-TRANSCRIPT_LINES).map(readable)) {
+      if (line === '') continue;
       lineElement().textContent = line;
       openLine = null;
     }
     pendingLines = [];
-    if (currentLine !== '') lineElement().textContent = currentLine;
+    const partial = readable(currentLine);
+    if (partial !== '') lineElement().textContent = partial;
+    else if (openLine !== null) openLine.textContent = '';
     shownPartial = currentLine;
     while (transcriptRegion.childElementCount > TRANSCRIPT_LINES) transcriptRegion.firstElementChild.remove();
   }
 
   // --- The folder of files --------------------------------------------------------------------
 
-  let savedSignature = null;
-  let saving = false;
-  let saveAgain = false;
-  let listedSignature = null;
+  const pathOf = name => FOLDER + '/' + name;
 
   function folderFiles() {
     const FS = Module.FS;
     const files = [];
     for (const name of FS.readdir(FOLDER)) {
       if (name === '.' || name === '..') continue;
-      const stat = FS.stat(FOLDER + '/' + name);
+      const stat = FS.stat(pathOf(name));
       if (FS.isFile(stat.mode)) files.push({ name, size: stat.size, time: stat.mtime.getTime() });
     }
     files.sort((a, b) => a.name.localeCompare(b.name));
     return files;
   }
 
-  function signatureOf(files) {
-    return files.map(file => file.name + '\u0000' + file.size + '\u0000' + file.time).join('\u0001');
+  const signatureOf = file => file.size + ':' + file.time;
+  const folderSignature = files => files.map(file => file.name + '\u0000' + signatureOf(file)).join('\u0001');
+
+  // The names of the files the program has open for writing now.
+  function openForWriting() {
+    const names = new Set();
+    for (const stream of Module.FS.streams) {
+      if (stream && (stream.flags & 3) !== 0 && stream.path && stream.path.startsWith(FOLDER + '/')) {
+        names.add(stream.path.slice(FOLDER.length + 1));
+      }
+    }
+    return names;
   }
 
-  // Saves the folder (its files as folderFiles gives them, when known) to the browser's
-  // storage when it changed, one save at a time.
-  function saveFolder(files) {
-    if (!ready) return;
-    if (saving) {
-      saveAgain = true;
+  // --- Keeping the folder in the browser's storage --------------------------------------------
+  //
+  // The storage gets the folder's changes only between operations (while the program waits,
+  // or when no run is in progress): a file that the program has open for writing keeps the
+  // form it has in the storage, which is its form before the operation. Only changed files are
+  // written, one at a time, so that a file too large for the storage keeps no other from it.
+
+  const stored = new Map();    // name -> signature of the form the storage holds
+  let saving = false;
+  let saveWanted = false;      // a change waits for the next moment between operations
+  let failedSignature = null;  // the folder as it was when a save last failed
+
+  const mayWrite = () => store !== null && !handedOver && (!running || waiting);
+
+  function saveFolder() {
+    saveWanted = true;
+    if (saving || !mayWrite()) return;
+    const files = folderFiles();
+    if (folderSignature(files) === failedSignature) {
+      saveWanted = false;
+      if (takeOverAsked) handOver();
       return;
     }
-    const signature = signatureOf(files || folderFiles());
-    if (signature === savedSignature) return;
+    saveWanted = false;
     saving = true;
-    Module.FS.syncfs(false, error => {
+    writeChanges(files).finally(() => {
       saving = false;
-      if (error) status.textContent = 'Your files could not be saved in this browser: ' + error;
-      else savedSignature = signature;
-      if (saveAgain) {
-        saveAgain = false;
-        saveFolder();
-      }
+      if (saveWanted) saveFolder();
+      else if (takeOverAsked) handOver();
     });
   }
+
+  async function writeChanges(files) {
+    const present = new Set(files.map(file => file.name));
+    const failures = [];
+    let open = openForWriting();
+    const gone = [...stored.keys()].filter(name => !present.has(name) && !open.has(name));
+    if (gone.length > 0) {
+      try {
+        await store.remove(gone);
+        gone.forEach(name => stored.delete(name));
+      } catch (error) {
+        failures.push({ names: gone, error });
+      }
+    }
+    for (const file of files) {
+      if (stored.get(file.name) === signatureOf(file)) continue;
+      // The program may have gone on meanwhile: then the rest waits for its next wait.
+      if (!mayWrite()) {
+        saveWanted = true;
+        break;
+      }
+      open = openForWriting();
+      if (open.has(file.name)) continue;
+      let contents;
+      try {
+        contents = Module.FS.readFile(pathOf(file.name));
+      } catch (error) {
+        continue;  // deleted meanwhile: the next save removes it
+      }
+      try {
+        await store.put(file.name, contents, new Date(file.time));
+        stored.set(file.name, signatureOf(file));
+      } catch (error) {
+        failures.push({ names: [file.name], error });
+      }
+    }
+    failedSignature = failures.length > 0 ? folderSignature(files) : null;
+    if (failures.length > 0) note(saveFailure(failures));
+  }
+
+  function saveFailure(failures) {
+    const names = failures.flatMap(failure => failure.names);
+    const full = failures.some(failure => failure.error && failure.error.name === 'QuotaExceededError');
+    const why = full ? 'the browser\'s storage is full' : 'the browser refused it (' + failures[0].error + ')';
+    return listOfNames(names) + ' could not be saved in this browser: ' + why +
+        '. Until then it is kept only while the page is open: download what you want to keep, or delete files to make room.';
+  }
+
+  const listOfNames = names => names.length === 1 ? names[0] : names.slice(0, -1).join(', ') + ' and ' + names[names.length - 1];
+
+  function showKeeping() {
+    const text = store !== null
+      ? 'They stay in this browser, also after a reload, until you delete them.'
+      : 'This browser keeps no files for this page (its storage is blocked or missing): your files are only in ' +
+        'memory and are lost when the page is closed or reloaded. Download each file you want to keep.';
+    keeping.textContent = text;
+    keeping.classList.toggle('warning', store === null);
+    for (const short of document.querySelectorAll('.keeping-short')) {
+      short.textContent = store !== null ? 'Your files are kept in this browser.'
+                                         : 'Your files are only in memory: download those you want to keep.';
+    }
+  }
+
+  // --- The list of files ----------------------------------------------------------------------
+
+  let listedSignature = null;
 
   function sizeText(size) {
     if (size < 10240) return size.toLocaleString('en') + (size === 1 ? ' byte' : ' bytes');
@@ -241,23 +483,29 @@
   }
 
   function listFiles(files) {
-    if (!ready) return;
-    const signature = signatureOf(files);
+    const signature = folderSignature(files);
     if (signature === listedSignature) return;
     listedSignature = signature;
-    fileList.replaceChildren(...files.map(fileItem));
+    fileList.replaceChildren(...files.map(fileRow));
     noFiles.hidden = files.length > 0;
   }
 
-  // After the folder may have changed: saved and listed from one look at it.
+  // After the folder may have changed: listed, and saved when the moment allows.
   function folderChanged() {
     if (!ready) return;
-    const files = folderFiles();
-    saveFolder(files);
-    listFiles(files);
+    listFiles(folderFiles());
+    saveFolder();
   }
 
-  function fileItem(file) {
+  // What can be done with a file from its row: each a link or a button with its label, the
+  // words for screen readers, and what it does.
+  const fileActions = [
+    { kind: 'download', label: 'Download', link: true, act: downloadFile },
+    { kind: 'delete', label: 'Delete', act: deleteFile },
+  ];
+
+  // One file's row of the list: its name, its size and its actions.
+  function fileRow(file) {
     const item = document.createElement('li');
     item.dataset.name = file.name;
     const name = document.createElement('span');
@@ -266,36 +514,21 @@
     const size = document.createElement('span');
     size.className = 'size';
     size.textContent = sizeText(file.size);
-    const link = document.createElement('a');
-    link.className = 'download';
-    link.textContent = 'Download';
-    link.download = file.name;
-    link.href = '#';
-    link.setAttribute('aria-label', 'Download ' + file.name);
-    link.addEventListener('click', () => {
-      // The file as it is now; the link's address is made at the click.
-      const data = Module.FS.readFile(FOLDER + '/' + file.name);
-      const url = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
-      link.href = url;
-      setTimeout(() => URL.revokeObjectURL(url), 60000);
-      setTimeout(() => canvas.focus());  // the keys go back to the program
-    });
-    const remove = document.createElement('button');
-    remove.type = 'button';
-    remove.className = 'delete';
-    remove.textContent = 'Delete';
-    remove.setAttribute('aria-label', 'Delete ' + file.name);
-    remove.addEventListener('click', () => {
-      if (!window.confirm('Delete ' + file.name + ' from this browser?')) return;
-      try {
-        Module.FS.unlink(FOLDER + '/' + file.name);
-      } catch (error) {
-        status.textContent = file.name + ' could not be deleted.';
+    item.append(name, size);
+    for (const action of fileActions) {
+      const control = document.createElement(action.link ? 'a' : 'button');
+      control.className = action.kind;
+      control.textContent = action.label;
+      control.setAttribute('aria-label', action.label + ' ' + file.name);
+      if (action.link) {
+        control.href = '#';
+        control.download = file.name;
+      } else {
+        control.type = 'button';
       }
-      folderChanged();
-      canvas.focus();
-    });
-    item.append(name, size, link, remove);
+      control.addEventListener('click', event => action.act(file, control, event));
+      item.append(control);
+    }
     // "Recover text" for coded files (recover.js).
     if (window.zovavereRecovery) {
       item.append(...window.zovavereRecovery.rowParts(file, { status, changed: folderChanged, running: () => running }));
@@ -303,11 +536,64 @@
     return item;
   }
 
+  function downloadFile(file, link) {
+    // The file as it is now; the link's address is made at the click.
+    const data = Module.FS.readFile(pathOf(file.name));
+    const url = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
+    link.href = url;
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    setTimeout(() => canvas.focus());  // the keys go back to the program
+  }
+
+  function deleteFile(file) {
+    if (openForWriting().has(file.name)) {
+      note(file.name + ' is being written by the program; delete it once the operation has ended.');
+      return;
+    }
+    if (!window.confirm('Delete ' + file.name + ' from this browser?')) return;
+    try {
+      Module.FS.unlink(pathOf(file.name));
+    } catch (error) {
+      note(file.name + ' could not be deleted.');
+    }
+    folderChanged();
+    canvas.focus();
+  }
+
+  // Why the program could not open a file of this name, in words, or '' when it can.
+  function nameProblem(name) {
+    const buffer = Module._malloc(4 * name.length + 1);
+    Module.stringToUTF8(name, buffer, 4 * name.length + 1);
+    const answer = Module._zovavere_name_problem(buffer);
+    Module._free(buffer);
+    const character = Array.from(name)[answer & 0xffff];
+    switch (answer >> 16) {
+      case 0: return '';
+      case 1: return 'a name here cannot hold / or \\ or be . or .., since the program\'s files are all in one folder';
+      case 2: return 'the program\'s screen has no character "' + character + '", so its name could not be typed';
+      case 3: return 'its name is longer than the 255 characters the program takes';
+      case 4: return 'the program cannot open a name with "' + character + '" in it';
+      case 5: return 'a name typed at the prompt loses its blanks at the start and the end';
+      case 6: return 'the program cannot open a name that begins with a dot or holds two dots in a row';
+      default: return 'its name stands for a device or a drive';
+    }
+  }
+
   async function addFiles(files) {
-    if (!ready) return;
+    if (!ready || handedOver) return;
     let added = 0;
+    const refused = [];
     for (const file of files) {
-      const path = FOLDER + '/' + file.name;
+      const problem = nameProblem(file.name);
+      if (problem !== '') {
+        refused.push(file.name + ' was not added: ' + problem + '.');
+        continue;
+      }
+      if (openForWriting().has(file.name)) {
+        refused.push(file.name + ' was not added: the program is writing a file of that name now.');
+        continue;
+      }
+      const path = pathOf(file.name);
       let exists = false;
       try { Module.FS.stat(path); exists = true; } catch (error) { exists = false; }
       if (exists && !window.confirm(file.name + ' is there already. Replace it with the one you add?')) continue;
@@ -316,15 +602,16 @@
         Module.FS.writeFile(path, data);
         ++added;
       } catch (error) {
-        status.textContent = file.name + ' could not be added.';
+        refused.push(file.name + ' could not be added.');
       }
     }
-    if (added > 0) status.textContent = added === 1 ? 'Added 1 file.' : 'Added ' + added + ' files.';
+    if (refused.length > 0) note(refused.join(' '));
+    else if (added > 0) note(added === 1 ? 'Added 1 file.' : 'Added ' + added + ' files.', true);
     folderChanged();
     canvas.focus();
   }
 
-  document.getElementById('add-files').addEventListener('click', () => chooser.click());
+  element('add-files').addEventListener('click', () => chooser.click());
   chooser.addEventListener('change', () => {
     addFiles(Array.from(chooser.files)).finally(() => { chooser.value = ''; });
   });
@@ -341,8 +628,8 @@
     if (event.dataTransfer && event.dataTransfer.files.length > 0) addFiles(Array.from(event.dataTransfer.files));
   });
 
-  document.getElementById('save-picture').addEventListener('click', () => {
-    canvas.toBlob(blob => {
+  element('save-picture').addEventListener('click', () => {
+    frame.toBlob(blob => {
       const link = document.createElement('a');
       link.download = 'zovavere-coder.png';
       link.href = URL.createObjectURL(blob);
@@ -352,7 +639,124 @@
     canvas.focus();
   });
 
-  // --- The runs of the program ----------------------------------------------------------------
+  fullScreenButton.hidden = !document.fullscreenEnabled;
+  fullScreenButton.addEventListener('click', () => {
+    toggleFullScreen();
+    canvas.focus();
+  });
+  document.addEventListener('fullscreenchange', () => {
+    fullScreenButton.setAttribute('aria-pressed', document.fullscreenElement ? 'true' : 'false');
+    fitScreen();
+  });
+
+  // --- One tab at a time ----------------------------------------------------------------------
+  //
+  // The tab that holds the lock keeps the files; another tab says so and offers to take over.
+  // The holder hands over between operations, once its changes are saved, and keeps no more;
+  // the new holder reads the storage afresh.
+
+  const channel = window.BroadcastChannel ? new BroadcastChannel(CHANNEL_NAME) : null;
+  let releaseLock = null;
+  let takeOverAsked = false;
+
+  // Resolves once this tab holds the files.
+  function holdFiles(ifAvailable) {
+    if (!navigator.locks) return Promise.resolve(true);
+    return new Promise(resolve => {
+      navigator.locks.request(LOCK_NAME, { ifAvailable }, lock => {
+        if (lock === null) {
+          resolve(false);
+          return undefined;
+        }
+        resolve(true);
+        return new Promise(release => { releaseLock = release; });
+      }).catch(() => resolve(false));
+    });
+  }
+
+  function showElsewhere(text) {
+    elsewhereText.textContent = text;
+    elsewhere.hidden = false;
+    document.body.classList.add('elsewhere');
+    takeOver.focus();
+  }
+
+  // Another tab asks for the files: they are handed over as soon as they are saved.
+  function handOver() {
+    takeOverAsked = true;
+    if (saving || (running && !waiting)) return;  // the end of the save or of the operation hands over
+    if (saveWanted) {
+      saveFolder();
+      return;
+    }
+    handedOver = true;
+    takeOverAsked = false;
+    if (releaseLock) releaseLock();
+    releaseLock = null;
+    showElsewhere('Zovavere Coder is now open in another tab of this browser, which keeps the files. ' +
+                  'This tab keeps nothing more.');
+  }
+
+  if (channel) {
+    channel.onmessage = message => {
+      if (message.data === 'take-over' && releaseLock !== null) handOver();
+    };
+  }
+
+  takeOver.addEventListener('click', () => {
+    elsewhereText.textContent = 'Waiting for the other tab to finish what it is doing and hand over the files…';
+    if (channel) channel.postMessage('take-over');
+    holdFiles(false).then(() => {
+      if (handedOver) {
+        // This tab's program has run on without the files: it starts afresh with them as kept.
+        releaseLock();
+        location.reload();
+        return;
+      }
+      elsewhere.hidden = true;
+      document.body.classList.remove('elsewhere');
+      startWithFiles();
+    });
+  });
+
+  // --- Loading and the runs of the program ----------------------------------------------------
+
+  let filesReady = null;   // calls back once the folder is read
+
+  async function readStoredFiles() {
+    const FS = Module.FS;
+    for (const file of await store.readAll()) {
+      FS.writeFile(pathOf(file.name), file.contents, { canOwn: true });
+      const time = file.time instanceof Date ? file.time.getTime() : Date.now();
+      FS.utime(pathOf(file.name), time, time);
+      stored.set(file.name, signatureOf({ size: FS.stat(pathOf(file.name)).size, time }));
+    }
+  }
+
+  // Opens the storage, waits for the files where another tab holds them, and reads them.
+  async function prepareFolder() {
+    try {
+      store = await window.zovavereStorage.open();
+    } catch (error) {
+      store = null;
+    }
+    showKeeping();
+    if (store === null) return true;
+    if (await holdFiles(true)) return true;
+    showElsewhere('Zovavere Coder is open in another tab of this browser. One tab at a time keeps the files, ' +
+                  'so that no tab overwrites what another has written.');
+    note('');
+    return false;
+  }
+
+  async function startWithFiles() {
+    try {
+      if (store !== null) await readStoredFiles();
+    } catch (error) {
+      note('Your files could not be read from this browser\'s storage: ' + error);
+    }
+    filesReady();
+  }
 
   function idle() {
     flushTranscript();
@@ -371,7 +775,7 @@
 
   function start() {
     endPanel.hidden = true;
-    status.textContent = '';
+    note('');
     running = true;
     canvas.focus();
     Module.callMain([]);
@@ -395,29 +799,51 @@
     const FS = Module.FS;
     growFilesByDoubling(FS.filesystems.MEMFS);
     FS.mkdir(FOLDER);
-    FS.mount(FS.filesystems.IDBFS, {}, FOLDER);
     Module.addRunDependency('folder');
-    FS.syncfs(true, error => {
-      if (error) status.textContent = 'Your files could not be read from this browser\'s storage: ' + error;
-      Module.removeRunDependency('folder');
-    });
+    filesReady = () => Module.removeRunDependency('folder');
+    prepareFolder().then(holding => { if (holding) startWithFiles(); });
   }
 
-  window.Module = {
-    preRun: [mountFolder],
-    print: text => console.log(text),
-    printErr: text => console.warn(text),
-    onRuntimeInitialized: () => {
-      ready = true;
-      const files = folderFiles();
-      savedSignature = signatureOf(files);
-      listFiles(files);
-      start();
-    },
-    onAbort: what => { status.textContent = 'The program stopped: ' + what; },
-    page: { showScreen: shown => { if (!shown) clearScreen(); }, drawFrame, requestFrame, beep, transcript,
-            idle, ended, waitForEvent, yieldToBrowser },
-  };
+  function simdSupported() {
+    try {
+      return WebAssembly.validate(SIMD_PROBE);
+    } catch (error) {
+      return false;
+    }
+  }
+
+  function load() {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+      unsupported('This browser cannot run the program: it needs WebAssembly, which every current browser has. ' +
+                  'Open the page in a newer browser.');
+      return;
+    }
+    const wasm = simdSupported() ? WASM : WASM_WITHOUT_SIMD;
+    window.Module = {
+      preRun: [mountFolder],
+      locateFile: (file, directory) => directory + (file === WASM ? wasm : file),
+      print: text => console.log(text),
+      printErr: text => console.warn(text),
+      onRuntimeInitialized: () => {
+        ready = true;
+        listFiles(folderFiles());
+        start();
+      },
+      onAbort: what => { note('The program stopped: ' + what); },
+      page: { showScreen: shown => { if (!shown) clearScreen(); }, drawFrame, requestFrame, beep, transcript,
+              idle, ended, waitForEvent, yieldToBrowser },
+    };
+    window.zovavereWasm = wasm;
+    const script = document.createElement('script');
+    script.src = SCRIPT;
+    script.onerror = () => note('The program could not be loaded. Check the connection and reload the page.');
+    document.body.appendChild(script);
+  }
+
+  // The page's files for use without a network, where the browser keeps service workers.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('service-worker.js').catch(() => {});
+  }
 
   // The screen as a snapshot's .txt has it: 30 rows of text, an empty line, 30 rows of colours.
   window.zovavereCellView = () => (ready ? Module.UTF8ToString(Module._zovavere_cell_view()) : '');
@@ -426,5 +852,6 @@
   clearScreen();
   fitScreen();
   window.addEventListener('resize', fitScreen);
-  document.addEventListener('fullscreenchange', fitScreen);
+  showKeeping();
+  load();
 })();

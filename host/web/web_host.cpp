@@ -5,7 +5,8 @@
 // clock; every wait and, during long output, a short pause each frame given back to the
 // browser through Asyncify, so the page stays responsive and an idle program costs no CPU; a
 // WebAudio beep; the transcript (the stream host's UTF-8 text) for the page's live region;
-// the files saved to the browser's storage whenever the program waits.
+// the files saved to the browser's storage whenever the program waits; the name rules, for the
+// page to refuse at once a file it could add but the program could not open.
 // Not implemented: no redirection (keyboard and screen are always the page's), no quit.
 #include "host/web/web_host.h"
 
@@ -21,6 +22,7 @@
 #include "host/web/web_keys.h"
 #include "services/codepage437.h"
 #include "services/display.h"
+#include "services/file_names.h"
 #include "services/limits.h"
 #include "services/palette.h"
 #include "services/runtime_error.h"
@@ -252,6 +254,48 @@ class WebHost final : public Host {
   bool linesDropped_ = false;
 };
 
+// Why the program cannot open a file of a name, as zovavere_name_problem reports it.
+enum class NameProblem : int {
+  none = 0,
+  folderPart = 1,      // "/" or "\\" in it, or "." or "..": the files are all in one folder
+  notInCodePage = 2,   // a character the screen has no code for, so it cannot be typed
+  tooLong = 3,         // longer than an answer or the file system's limits
+  refusedCharacter = 4,
+  blankAtEnd = 5,      // a typed answer loses its blanks at the start and the end
+  dots = 6,           // a dot at the start, or two in a row
+  deviceOrDrive = 7,
+};
+
+int Problem(NameProblem problem, std::size_t at = 0) { return static_cast<int>(problem) * 65536 + static_cast<int>(at); }
+
+int NameProblemOf(std::string_view utf8) {
+  if (utf8 == "." || utf8 == "..") return Problem(NameProblem::folderPart);
+  std::string codes;
+  for (std::size_t at = 0, place = 0; at < utf8.size(); ++place) {
+    const auto character = services::DecodeUtf8Character(utf8.substr(at));
+    if (!character) return Problem(NameProblem::notInCodePage, place);
+    if (character->point == '/' || character->point == '\\') return Problem(NameProblem::folderPart, place);
+    const auto code = services::CodeOfUnicode(character->point);
+    if (!code) return Problem(NameProblem::notInCodePage, place);
+    codes += static_cast<char>(*code);
+    at += character->length;
+  }
+  if (codes.empty()) return Problem(NameProblem::folderPart);
+  if (codes.size() > static_cast<std::size_t>(limits::kMaxAnswerLength)) return Problem(NameProblem::tooLong);
+  if (codes.front() == ' ') return Problem(NameProblem::blankAtEnd, 0);
+  if (codes.back() == ' ') return Problem(NameProblem::blankAtEnd, codes.size() - 1);
+  const services::file_names::MappedName mapped = services::file_names::MapFileName(codes);
+  if (mapped.kind == services::file_names::NameKind::hostPath) return Problem(NameProblem::none);
+  if (mapped.kind != services::file_names::NameKind::refused) return Problem(NameProblem::deviceOrDrive);
+  const std::size_t refused = codes.find_first_of("\"+,;<=>[]|*?:");
+  if (refused != std::string::npos) return Problem(NameProblem::refusedCharacter, refused);
+  for (std::size_t at = 0; at < codes.size(); ++at) {
+    if (static_cast<unsigned char>(codes[at]) < 32) return Problem(NameProblem::refusedCharacter, at);
+  }
+  if (codes.front() == '.' || codes.find("..") != std::string::npos) return Problem(NameProblem::dots);
+  return Problem(NameProblem::tooLong);  // within an answer, beyond the file system's limits
+}
+
 }  // namespace
 
 std::unique_ptr<Host> MakeWebHost() { return std::make_unique<WebHost>(); }
@@ -283,6 +327,11 @@ EMSCRIPTEN_KEEPALIVE int zovavere_key_down(const char* key, const char* code, in
 EMSCRIPTEN_KEEPALIVE void zovavere_frame() {
   if (host::current != nullptr) host::current->frame();
 }
+
+// Why a file of this name (UTF-8) could not be opened by the program: 0 when it can, else the
+// reason (NameProblem) times 65536 plus the place of the character at fault, counted in
+// characters.
+EMSCRIPTEN_KEEPALIVE int zovavere_name_problem(const char* name) { return host::NameProblemOf(name); }
 
 // The screen as a snapshot's .txt has it (window.zovavereCellView).
 EMSCRIPTEN_KEEPALIVE const char* zovavere_cell_view() {
