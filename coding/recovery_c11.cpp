@@ -45,9 +45,24 @@ struct Edge {
 
 bool IsLineEdgeByte(std::uint8_t b) { return b == kCr || b == kLf; }
 
+// A byte that no edge starts at, whatever comes before it.
+bool StartsNothing(std::uint8_t b) { return b != ' ' && b != '.' && b != kEndMark && !IsLineEdgeByte(b); }
+
+// Whether the bytes hold more than `most` CR LF pairs. A divisor smaller than the line's own
+// gives a span over several real lines, each with its CR LF: this turns it down before it
+// is scored.
+bool HasMoreLineEndsThan(const std::uint8_t* from, const std::uint8_t* to, int most) {
+  int found = 0;
+  for (const std::uint8_t* at = from; at + 1 < to; ++at) {
+    at = static_cast<const std::uint8_t*>(std::memchr(at, kCr, static_cast<std::size_t>(to - 1 - at)));
+    if (at == nullptr) return false;
+    if (at[1] == kLf && ++found > most) return true;
+  }
+  return false;
+}
+
 // Whether d divides n, by one multiplication: n * ceil(2^64 / d) wraps below ceil(2^64 / d)
-// exactly when it does (for n below 2^32). The counts of every pair are tried against all
-// 126 differences, so this is the recovery's most frequent test.
+// exactly when it does (for n below 2^32). Every count line's divisors are found by it.
 struct DivisibilityTable {
   std::array<std::uint64_t, kLargestDifference + 1> factor{};
   DivisibilityTable() {
@@ -59,6 +74,38 @@ const DivisibilityTable kDivisibility;
 bool Divides(int d, std::uint32_t n) {
   const std::uint64_t factor = kDivisibility.factor[static_cast<std::size_t>(d)];
   return n * factor <= factor - 1;
+}
+
+// The divisors of n from 1 to kLargestDifference, smallest first: the powers of the primes
+// below it that divide n, multiplied out (some thirty tests where trying every difference
+// takes 126).
+int SmallDivisors(std::uint32_t n, std::array<std::uint8_t, kLargestDifference>& divisors) {
+  static constexpr int kPrimes[] = {2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37, 41,  43,  47,
+                                    53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103, 107, 109, 113};
+  divisors[0] = 1;
+  int found = 1;
+  std::array<std::uint64_t, 2> seen{2, 0};  // bit d: d divides n
+  for (const int prime : kPrimes) {
+    if (!Divides(prime, n)) continue;
+    const int before = found;
+    for (int power = prime;; power *= prime) {
+      for (int i = 0; i < before; ++i) {
+        const int divisor = divisors[static_cast<std::size_t>(i)] * power;
+        if (divisor > kLargestDifference) continue;
+        divisors[static_cast<std::size_t>(found++)] = static_cast<std::uint8_t>(divisor);
+        seen[static_cast<std::size_t>(divisor / 64)] |= std::uint64_t{1} << (divisor % 64);
+      }
+      if (power * prime > kLargestDifference || !Divides(power * prime, n)) break;
+    }
+  }
+  // Smallest first, from the bits.
+  int next = 0;
+  for (std::size_t word = 0; word < seen.size(); ++word) {
+    for (std::uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
+      divisors[static_cast<std::size_t>(next++)] = static_cast<std::uint8_t>(64 * word + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+  }
+  return found;
 }
 
 // A character that a file name's last four characters may hold.
@@ -103,6 +150,11 @@ class C11Reader {
       proposePairs(p);
       proposePadding(p);
       relax(p + 1, forwardAt(p) - kUnreadableByteCost, kSkip);  // the byte as unreadable
+      // Most bytes start no edge (not a blank, dot or end mark, nor after a line end): they are
+      // only read as unreadable, in a loop of their own.
+      if (IsLineEdgeByte(at(p))) continue;
+      const std::int64_t next = std::find_if_not(bytesAt(p + 1), bytesAt(end()), StartsNothing) - bytes_.data() + base_;
+      for (; p + 1 < next; ++p) relax(p + 2, forwardAt(p + 1) - kUnreadableByteCost, kSkip);
     }
     settle(end(), false);
   }
@@ -222,8 +274,11 @@ class C11Reader {
     }
     const int lowest = static_cast<int>(std::max<std::int64_t>(1, (count + kLongestLine - 1) / kLongestLine));
     const int highest = static_cast<int>(std::min<std::int64_t>(kLargestDifference, count));
-    for (int d = lowest; d <= highest; ++d) {
-      if (!Divides(d, static_cast<std::uint32_t>(count))) continue;
+    std::array<std::uint8_t, kLargestDifference> divisors;
+    const int found = SmallDivisors(static_cast<std::uint32_t>(count), divisors);
+    for (int i = 0; i < found; ++i) {
+      const int d = divisors[static_cast<std::size_t>(i)];
+      if (d < lowest || d > highest) continue;
       const auto length = static_cast<std::int32_t>(count / d);
       proposeWholeLine(p, start, d, length);
       if (beyondEnd(start + length)) proposeCutAtEnd(p, start, d, length);
@@ -243,6 +298,7 @@ class C11Reader {
     const std::int64_t stop = start + length;
     const int lineEnd = lineEndAt(stop);
     if (lineEnd == 0 && !endsAt(stop)) return;
+    if (HasMoreLineEndsThan(bytesAt(start), bytesAt(stop), kMostCodedLineEnds)) return;
     Edge edge = lineEdge(p, start, d, length, EdgeKind::pair);
     edge.to = stop + lineEnd;
     const Score text = LineScore(bytesAt(start), static_cast<std::size_t>(length), d, true);
@@ -341,6 +397,7 @@ class C11Reader {
   // The codes of a line edge's text: its bytes lowered by the difference, with the CRs lost
   // before LFs put back.
   std::string textOf(const Edge& edge) const {
+    if (edge.lostCrs == 0) return Lowered(bytesAt(edge.textStart), static_cast<std::size_t>(edge.textBytes), edge.difference);
     std::string text;
     text.reserve(static_cast<std::size_t>(edge.textBytes + edge.lostCrs));
     int next = 0;
@@ -406,19 +463,22 @@ class C11Reader {
 
   void settle(std::int64_t cut, bool forced) {
     const auto size = static_cast<std::size_t>(cut - base_);
+    // The best reading from each position to the cut: the edges from their last start back,
+    // and between starts the bytes read as unreadable.
     std::vector<Score> backward(size + 1, kNoScore);
     backward[size] = 0;
-    std::size_t next = edges_.size();
-    for (std::int64_t x = cut - 1; x >= base_; --x) {
-      const auto i = static_cast<std::size_t>(x - base_);
-      backward[i] = backward[i + 1] - kUnreadableByteCost;
-      while (next > 0 && edges_[next - 1].from > x) --next;
-      for (std::size_t e = next; e > 0 && edges_[e - 1].from == x; --e) {
-        Edge& edge = edges_[e - 1];
-        if (edge.to > cut || !stillLikely(edge, cut)) continue;
-        backward[i] = std::max(backward[i], edge.score + backward[static_cast<std::size_t>(edge.to - base_)]);
-      }
+    std::size_t known = size;  // backward[known] and after are settled
+    auto unreadableDownTo = [&](std::size_t i) {
+      for (Score score = backward[known]; known > i;) backward[--known] = score -= kUnreadableByteCost;
+    };
+    for (std::size_t e = edges_.size(); e-- > 0;) {
+      Edge& edge = edges_[e];
+      if (edge.from >= cut || edge.to > cut || !stillLikely(edge, cut)) continue;
+      const auto i = static_cast<std::size_t>(edge.from - base_);
+      if (i < known) unreadableDownTo(i);
+      backward[i] = std::max(backward[i], edge.score + backward[static_cast<std::size_t>(edge.to - base_)]);
     }
+    unreadableDownTo(0);
 
     // The best reading up to the cut, from its end back.
     std::vector<std::int32_t> path;

@@ -37,6 +37,7 @@ inline constexpr int kLargestDifference = 126;
 inline constexpr int kLargestCutDifference = 25;  // a coded 26 needs a text code of 1-25
 inline constexpr int kLargestLfDifference = 9;     // a coded LF needs a text code of 1-9
 inline constexpr int kMostLostCarriageReturns = 3;
+inline constexpr int kMostCodedLineEnds = 3;        // CR LF inside one coded line (each a rare pair)
 inline constexpr int kMostLineFeedsTried = 8;      // of one coded line, for lost CRs
 inline constexpr int kEndMarkSearch = 128;         // the appending open looks this far back
 // An edge reaches at most this far: a count line of eight bytes and its line end, a coded

@@ -47,6 +47,18 @@ TEST(RecoveryFixtures, CodedLineFeedCarriageReturnAndEndMarkReadRight) {
   EXPECT_EQ(kept.codings[0].extension, ".txt");
 }
 
+// A coded line may hold up to three CR LF of its own (a tab and code 6 under difference 4): it
+// is still read, while a span over more real line ends is no line.
+TEST(RecoveryFixtures, CodedLineWithThreeCarriageReturnLineFeedsReadsRight) {
+  std::vector<std::string> text = kText;
+  text[5] = "a\t\x06" "b\t\x06" "c\t\x06" "d and the rest of the line";
+  const std::string file = CodedV11(text, {30, 2, 50, 3, 8, 4, 60, 2});
+  ASSERT_NE(file.find("e\r\nf\r\ng\r\nh"), std::string::npos);
+  const Kept kept = Recovered(file);
+  EXPECT_EQ(kept.texts(), text);
+  ExpectNoCertainWrong(file, kept, text, Format::c11);
+}
+
 TEST(RecoveryFixtures, LineFeedConversionReadsRight) {
   const std::vector<int> differences = {30, 1, 50, 9, 20, 60, 3, 1};
   std::string file = CodedV11(kText, differences);
@@ -136,6 +148,33 @@ TEST(RecoveryFixtures, EveryOffsetOfAnUndamagedCodFileIsFoundAndCertain) {
     EXPECT_GE(kept.codings[0].offsetMargin, 12);
     EXPECT_EQ(kept.certain(), lines) << offset;
   }
+}
+
+// Tabs are ordinary in text: a line of a tab and a figure, or of tab-indented words, reads
+// as text under its own offset rather than as letters under another.
+TEST(RecoveryFixtures, TabIndentedLineAloneFindsItsOffset) {
+  const std::array<std::pair<const char*, int>, 4> cases{{{"\t43", 89}, {"\t\t29", 65}, {"\t75", 80}, {"\t\tPreamble", 119}}};
+  for (const auto& [line, offset] : cases) {
+    const std::string file = CodedV10({line}, offset);
+    BytesSource source(file);
+    EXPECT_EQ(recovery::RankOffsets(source).best, offset) << line;
+  }
+}
+
+// Lines of every length up to three words of eight, ending in CR LF or LF alone: each line
+// ends where its line end is, whichever byte of a word it falls on.
+TEST(RecoveryFixtures, CodLinesOfEveryLengthEndWhereTheirLineEndsAre) {
+  std::vector<std::string> lines;
+  std::string file;
+  for (std::size_t length = 0; length <= 24; ++length) {
+    lines.push_back(std::string("The letters of a line at last").substr(0, length));
+    for (const char c : lines.back()) file += static_cast<char>(static_cast<std::uint8_t>(c) + 70);
+    file += length % 2 == 0 ? "\r\n" : "\n";
+  }
+  const Kept kept = Recovered(file);
+  EXPECT_EQ(kept.texts(), lines);
+  ASSERT_EQ(kept.codings.size(), 1u);
+  EXPECT_EQ(kept.codings[0].offset, 70);
 }
 
 TEST(RecoveryFixtures, OneWordIsNeverCertain) {

@@ -7,13 +7,14 @@
 // Provenance of the training text (see text_model_sources.txt): the licence texts that every
 // Debian system carries under /usr/share/common-licenses, named on the command line, and
 // tools/text_model_own.txt, text written for this project (line drawing, tabs, accented
-// words). The texts are UTF-8; each character is taken as its code page 437 code, and one
+// words). A line indented by blanks is also counted indented by tabs. The texts are UTF-8; each character is taken as its code page 437 code, and one
 // that code page 437 lacks ends the pair there.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,11 +60,24 @@ std::vector<int> CodesOf(const std::string& line) {
       ++i;
       continue;
     }
-    const auto code = base::CodeOfUnicode(character->point);
+    // A control character of the text (a tab, a form feed) is its own code; the code page's
+    // table maps only the glyphs that those codes show.
+    const auto code = character->point < 32 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(character->point))
+                                            : base::CodeOfUnicode(character->point);
     codes.push_back(code && *code != 0 && *code != 26 ? *code : -1);
     i += character->length;
   }
   return codes;
+}
+
+// Counts the pairs of a line, from the line-edge mark to the line-edge mark.
+void CountPairs(const std::string& line, std::vector<std::vector<double>>& counts) {
+  int previous = kLineEdge;
+  for (const int code : CodesOf(line)) {
+    if (previous >= 0 && code >= 0) counts[previous][code] += 1;
+    previous = code;
+  }
+  if (previous >= 0) counts[previous][kLineEdge] += 1;
 }
 
 }  // namespace
@@ -76,12 +90,10 @@ int main(int argc, char** argv) {
     if (!in) Fail("cannot read", argv[i]);
     for (std::string line; std::getline(in, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      int previous = kLineEdge;
-      for (const int code : CodesOf(line)) {
-        if (previous >= 0 && code >= 0) counts[previous][code] += 1;
-        previous = code;
-      }
-      if (previous >= 0) counts[previous][kLineEdge] += 1;
+      CountPairs(line, counts);
+      // Text indented by blanks is as often indented by tabs: the line is counted that way too.
+      const std::size_t blanks = line.find_first_not_of(' ');
+      if (blanks > 0 && blanks != std::string::npos) CountPairs(std::string(1 + blanks / 8, '\t') + line.substr(blanks), counts);
     }
   }
 
