@@ -219,7 +219,10 @@ std::string RecoverForPage(const std::string& name) {
   if (json.empty()) json = "null\n";
   json.pop_back();  // its line end
   std::string outputs;
-  for (const std::string& output : written) outputs += (outputs.empty() ? "" : ",") + recovery::JsonText(output);
+  for (const std::string& output : written) {
+    if (!outputs.empty()) outputs += ',';
+    outputs += recovery::JsonText(output);
+  }
   return "{\"status\":" + std::to_string(status) + ",\"summary\":" + recovery::JsonText(summary) +
          ",\"outputs\":[" + outputs + "],\"report\":" + json + "}";
 }
