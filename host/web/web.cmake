@@ -1,7 +1,7 @@
 # The program for the browser, built with emcmake: the layers (base/, services/, coding/, app/)
 # with the web host and the page's entry points (app/web_*.cpp), into a static site in the
 # build tree's site/ folder. The glyph rasteriser is a build-machine tool, so it is compiled
-# with the machine's own C++ compiler.
+# with the machine's own C++ compiler, as are the icon tool and the text model's counter.
 set(ZOVAVERE_NATIVE_CXX "c++" CACHE STRING "The build machine's C++ compiler, for the glyph rasteriser")
 # The build machine's compiler and linker flags of a pkg-config module, for its own tools.
 function(zovavere_native_flags variable module what)
@@ -15,14 +15,24 @@ function(zovavere_native_flags variable module what)
 endfunction()
 zovavere_native_flags(FREETYPE_FLAGS freetype2 "the glyph rasteriser (libfreetype-dev)")
 
-set(GLYPH_TOOL ${CMAKE_BINARY_DIR}/native/glyph_table)
-set(GLYPH_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/glyph_table.cpp ${CMAKE_SOURCE_DIR}/base/codepage437.cpp)
-add_custom_command(
-  OUTPUT ${GLYPH_TOOL}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/native
-  COMMAND ${ZOVAVERE_NATIVE_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${GLYPH_TOOL_SOURCES} ${FREETYPE_FLAGS} -o ${GLYPH_TOOL}
-  DEPENDS ${GLYPH_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/base/codepage437.h
-  COMMENT "Building the glyph rasteriser for the build machine")
+# A tool for the build machine, compiled with its own compiler: NAME SOURCES... [FLAGS flags...]
+# [DEPENDS headers...]; its path is left in ${NAME}_TOOL.
+function(zovavere_native_tool name)
+  cmake_parse_arguments(PARSE_ARGV 1 TOOL "" "" "SOURCES;FLAGS;DEPENDS")
+  set(tool ${CMAKE_BINARY_DIR}/native/${name})
+  add_custom_command(
+    OUTPUT ${tool}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/native
+    COMMAND ${ZOVAVERE_NATIVE_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${TOOL_SOURCES} ${TOOL_FLAGS} -o ${tool}
+    DEPENDS ${TOOL_SOURCES} ${TOOL_DEPENDS}
+    COMMENT "Building ${name} for the build machine")
+  set(${name}_TOOL ${tool} PARENT_SCOPE)
+endfunction()
+
+zovavere_native_tool(glyph_table
+  SOURCES ${CMAKE_SOURCE_DIR}/tools/glyph_table.cpp ${CMAKE_SOURCE_DIR}/base/codepage437.cpp
+  FLAGS ${FREETYPE_FLAGS} DEPENDS ${CMAKE_SOURCE_DIR}/base/codepage437.h)
+set(GLYPH_TOOL ${glyph_table_TOOL})
 set(GLYPHS_CPP ${CMAKE_BINARY_DIR}/generated/glyphs.cpp)
 add_custom_command(
   OUTPUT ${GLYPHS_CPP}
@@ -34,26 +44,18 @@ add_custom_command(
 # The icons of the page (favicon, home screen), drawn by the same build-machine tool as the
 # installed icons, also compiled with the machine's own compiler.
 zovavere_native_flags(PNG_FLAGS libpng "the icon tool (libpng-dev)")
-set(ICON_TOOL ${CMAKE_BINARY_DIR}/native/icon_png)
-set(ICON_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/icon_png.cpp ${CMAKE_SOURCE_DIR}/base/icon.cpp
-                      ${CMAKE_SOURCE_DIR}/base/palette.cpp ${GLYPHS_CPP})
-add_custom_command(
-  OUTPUT ${ICON_TOOL}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/native
-  COMMAND ${ZOVAVERE_NATIVE_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${ICON_TOOL_SOURCES} ${PNG_FLAGS} -o ${ICON_TOOL}
-  DEPENDS ${ICON_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/base/icon.h
-  COMMENT "Building the icon tool for the build machine")
+zovavere_native_tool(icon_png
+  SOURCES ${CMAKE_SOURCE_DIR}/tools/icon_png.cpp ${CMAKE_SOURCE_DIR}/base/icon.cpp
+          ${CMAKE_SOURCE_DIR}/base/palette.cpp ${GLYPHS_CPP}
+  FLAGS ${PNG_FLAGS} DEPENDS ${CMAKE_SOURCE_DIR}/base/icon.h)
+set(ICON_TOOL ${icon_png_TOOL})
 
 # The recovery's text model, counted by a build-machine tool too (TEXT_MODEL_TEXTS: the
 # top-level CMakeLists.txt).
-set(TEXT_MODEL_TOOL ${CMAKE_BINARY_DIR}/native/text_model)
-set(TEXT_MODEL_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/text_model.cpp ${CMAKE_SOURCE_DIR}/base/codepage437.cpp)
-add_custom_command(
-  OUTPUT ${TEXT_MODEL_TOOL}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/native
-  COMMAND ${ZOVAVERE_NATIVE_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${TEXT_MODEL_TOOL_SOURCES} -o ${TEXT_MODEL_TOOL}
-  DEPENDS ${TEXT_MODEL_TOOL_SOURCES} ${CMAKE_SOURCE_DIR}/coding/text_model.h ${CMAKE_SOURCE_DIR}/base/codepage437.h
-  COMMENT "Building the text model's counter for the build machine")
+zovavere_native_tool(text_model
+  SOURCES ${CMAKE_SOURCE_DIR}/tools/text_model.cpp ${CMAKE_SOURCE_DIR}/base/codepage437.cpp
+  DEPENDS ${CMAKE_SOURCE_DIR}/coding/text_model.h ${CMAKE_SOURCE_DIR}/base/codepage437.h)
+set(TEXT_MODEL_TOOL ${text_model_TOOL})
 set(TEXT_MODEL_CPP ${CMAKE_BINARY_DIR}/generated/text_model.cpp)
 add_custom_command(
   OUTPUT ${TEXT_MODEL_CPP}
@@ -61,6 +63,9 @@ add_custom_command(
   COMMAND ${TEXT_MODEL_TOOL} ${TEXT_MODEL_CPP} ${TEXT_MODEL_TEXTS}
   DEPENDS ${TEXT_MODEL_TOOL} ${TEXT_MODEL_TEXTS}
   COMMENT "Counting the text model's character pairs")
+# Both programs below compile these generated sources; one target makes them, once, so that a
+# parallel build never runs their tools twice at the same time.
+add_custom_target(web_generated_sources DEPENDS ${GLYPHS_CPP} ${TEXT_MODEL_CPP})
 
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS base/*.cpp services/*.cpp coding/*.cpp app/*.cpp)
 list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
@@ -98,6 +103,7 @@ function(zovavere_web_program target directory)
     "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']"
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']")
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${directory})
+  add_dependencies(${target} web_generated_sources)
 endfunction()
 zovavere_web_program(zovavere-coder ${SITE_DIR} -msimd128 -msse2)
 set(PLAIN_DIR ${CMAKE_BINARY_DIR}/without-simd)
@@ -144,6 +150,7 @@ add_custom_command(OUTPUT ${SITE_DIR}/service-worker.js
   COMMENT "Writing the service worker with the digest of the page's files")
 add_custom_target(page ALL DEPENDS ${PAGE_OUTPUTS} ${SITE_DIR}/zovavere-coder-without-simd.wasm
                   ${SITE_DIR}/service-worker.js)
+add_dependencies(page web_generated_sources)
 
 # The page's tests in headless Chromium and Firefox, as ctest -L web in this tree: they need
 # `npm ci` in tests/web and the native program, which some of them compare the page with.
