@@ -1,15 +1,18 @@
 # Writes the service worker from TEMPLATE into OUTPUT: @FILES@ becomes the list of the site's
-# FILES (separated by commas), @VERSION@ a digest of their contents, so that each build with other files has its own
-# cache.
-string(REPLACE "," ";" FILES "${FILES}")
+# FILES that it keeps from the start, @LATER_FILES@ the list of those it keeps once the page has
+# fetched them (both separated by commas), and @VERSION@ a digest of all their contents, so that
+# each build with other files has its own cache.
 set(digests "")
-set(list "")
-foreach(file ${FILES})
-  file(SHA256 ${SITE}/${file} digest)
-  string(APPEND digests "${file} ${digest}\n")
-  string(APPEND list "  '${file}',\n")
+foreach(group FILES LATER_FILES)
+  string(REPLACE "," ";" names "${${group}}")
+  set(list "")
+  foreach(file ${names})
+    file(SHA256 ${SITE}/${file} digest)
+    string(APPEND digests "${file} ${digest}\n")
+    string(APPEND list "  '${file}',\n")
+  endforeach()
+  set(${group} "${list}")
 endforeach()
 string(SHA256 version "${digests}")
 string(SUBSTRING ${version} 0 16 VERSION)
-set(FILES "${list}")
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

@@ -68,18 +68,18 @@ add_custom_command(
 add_custom_target(web_generated_sources DEPENDS ${GLYPHS_CPP} ${TEXT_MODEL_CPP})
 
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS base/*.cpp services/*.cpp coding/*.cpp app/*.cpp)
-list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
+# The page's entry points are each in one module: the program's (web_main.cpp, web_names.cpp)
+# and the recovery's (web_recover.cpp).
+list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_SOURCE_DIR}/app/web_main.cpp
+     ${CMAKE_SOURCE_DIR}/app/web_names.cpp ${CMAKE_SOURCE_DIR}/app/web_recover.cpp)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp)
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
-# The program twice, from the same sources: once with WebAssembly SIMD (the services'
-# sixteen-bytes-at-a-time paths, SSE2, become SIMD: the lines of a long file are found, checked
-# and shifted in blocks), once without for browsers that lack it. The page picks one at load.
-# Link-time optimisation lets the compiler see which calls cannot throw, which spares them the
-# exception trampolines of this build (a quarter of the time of a long coding run).
-function(zovavere_web_program target directory)
-  add_executable(${target} ${CORE_SOURCES} ${GLYPHS_CPP} ${TEXT_MODEL_CPP} ${WEB_HOST_SOURCES}
-                 host/keys.cpp host/clock.cpp)
+# What every module of the page is built with: the layers' include paths and Debian's
+# emscripten's gaps filled, exceptions, and link-time optimisation, which lets the compiler see
+# which calls cannot throw and spares them the exception trampolines of this build (a quarter of
+# the time of a long coding run). Further compile options follow the target.
+function(zovavere_web_module target directory)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   # Debian's emscripten brings a library without std::source_location (checked in CMakeLists.txt).
   if(NOT ZOVAVERE_HAS_SOURCE_LOCATION)
@@ -90,20 +90,31 @@ function(zovavere_web_program target directory)
   target_link_options(${target} PRIVATE
     -fexceptions
     -flto
+    -sALLOW_MEMORY_GROWTH=1
+    -sENVIRONMENT=web
+    -sFORCE_FILESYSTEM=1)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${directory})
+  add_dependencies(${target} web_generated_sources)
+endfunction()
+
+# The program twice, from the same sources: once with WebAssembly SIMD (the services'
+# sixteen-bytes-at-a-time paths, SSE2, become SIMD: the lines of a long file are found, checked
+# and shifted in blocks), once without for browsers that lack it. The page picks one at load.
+# The recovery is not in them: it is a module of its own (below).
+function(zovavere_web_program target directory)
+  add_executable(${target} ${CORE_SOURCES} ${GLYPHS_CPP} ${WEB_HOST_SOURCES} app/web_main.cpp app/web_names.cpp
+                 host/keys.cpp host/clock.cpp)
+  zovavere_web_module(${target} ${directory} ${ARGN})
+  target_link_options(${target} PRIVATE
     -sASYNCIFY
     -sASYNCIFY_STACK_SIZE=65536
-    -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=33554432
-    -sENVIRONMENT=web
     -sINVOKE_RUN=0
     -sEXIT_RUNTIME=0
-    -sFORCE_FILESYSTEM=1
     # Import and export names kept whole, so that both programs fit the one glue script.
     -sDECLARE_ASM_MODULE_EXPORTS=0
     "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']"
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']")
-  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${directory})
-  add_dependencies(${target} web_generated_sources)
 endfunction()
 zovavere_web_program(zovavere-coder ${SITE_DIR} -msimd128 -msse2)
 set(PLAIN_DIR ${CMAKE_BINARY_DIR}/without-simd)
@@ -118,6 +129,21 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${PLAIN_DIR}/zovavere-coder-without-simd.wasm ${SITE_DIR}/zovavere-coder-without-simd.wasm
   DEPENDS zovavere-coder zovavere-coder-without-simd ${CMAKE_SOURCE_DIR}/host/web/same_glue.cmake
   COMMENT "Checking that both programs share one glue script")
+
+# The recovery of damaged and foreign coded files ("Recover text"), a module of its own with its
+# decoders and text model, which the page fetches at the first recovery: the programs stay the
+# menu, the operations and the screen. Built once, without SIMD (it reads a file in blocks, not a
+# line at a time); it runs on the batch host (no screen, no keys), and the page lends it the
+# program's folder (recover.js).
+add_executable(zovavere-recovery ${CORE_SOURCES} ${GLYPHS_CPP} ${TEXT_MODEL_CPP} app/web_recover.cpp
+               host/batch/batch_host.cpp host/signals.cpp host/write_all.cpp host/clock.cpp)
+zovavere_web_module(zovavere-recovery ${SITE_DIR})
+target_link_options(zovavere-recovery PRIVATE
+  --no-entry
+  -sMODULARIZE=1
+  -sEXPORT_NAME=ZovavereRecovery
+  "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
+  "-sEXPORTED_FUNCTIONS=['_malloc','_free']")
 
 # The page's own files beside the programs, its icons, and the service worker that keeps them
 # for offline use, named after a digest of them all so that a new build replaces the old.
@@ -140,12 +166,15 @@ foreach(size ${PAGE_ICON_SIZES})
 endforeach()
 set(CACHED_FILES ${PAGE_FILES} zovavere-coder.js zovavere-coder.wasm zovavere-coder-without-simd.wasm
                  icons/icon-32.png icons/icon-192.png icons/icon-512.png)
+# Fetched only when used, then kept as well.
+set(LATER_FILES zovavere-recovery.js zovavere-recovery.wasm)
 string(REPLACE ";" "," CACHED_FILE_LIST "${CACHED_FILES}")
+string(REPLACE ";" "," LATER_FILE_LIST "${LATER_FILES}")
 add_custom_command(OUTPUT ${SITE_DIR}/service-worker.js
-  COMMAND ${CMAKE_COMMAND} -DSITE=${SITE_DIR} -DFILES=${CACHED_FILE_LIST}
+  COMMAND ${CMAKE_COMMAND} -DSITE=${SITE_DIR} -DFILES=${CACHED_FILE_LIST} -DLATER_FILES=${LATER_FILE_LIST}
           -DTEMPLATE=${CMAKE_SOURCE_DIR}/host/web/service-worker.js.in -DOUTPUT=${SITE_DIR}/service-worker.js
           -P ${CMAKE_SOURCE_DIR}/host/web/service_worker.cmake
-  DEPENDS ${PAGE_OUTPUTS} ${SITE_DIR}/zovavere-coder-without-simd.wasm zovavere-coder
+  DEPENDS ${PAGE_OUTPUTS} ${SITE_DIR}/zovavere-coder-without-simd.wasm zovavere-coder zovavere-recovery
           ${CMAKE_SOURCE_DIR}/host/web/service-worker.js.in ${CMAKE_SOURCE_DIR}/host/web/service_worker.cmake
   COMMENT "Writing the service worker with the digest of the page's files")
 add_custom_target(page ALL DEPENDS ${PAGE_OUTPUTS} ${SITE_DIR}/zovavere-coder-without-simd.wasm

@@ -260,6 +260,23 @@ for (const engine of ENGINES) {
         await program.waitFor('the service worker in control',
                               () => page.evaluate(() => navigator.serviceWorker.controller !== null), MENU_TIMEOUT);
         await program.upload('offline.txt', Buffer.from('Kept for offline use.\r\n'));
+        // The recovery is kept once it has been used: it is not fetched with the page.
+        const cachedPaths = () => page.evaluate(async () => {
+          const names = await caches.keys();
+          const cache = await caches.open(names[0]);
+          return (await cache.keys()).map(request => new URL(request.url).pathname);
+        });
+        assert.ok(!(await cachedPaths()).includes('/zovavere-recovery.wasm'), 'the recovery was kept before its use');
+        const line = 'Offline';  // coded with difference 30
+        await program.upload('kept.c11', Buffer.from(`.txt\r\n ${line.length * 30}\r\n` +
+                                                     String.fromCharCode(...[...line].map(c => c.charCodeAt(0) + 30)) +
+                                                     '\r\n', 'latin1'));
+        const recovered = async () => {
+          await page.click('#file-list li[data-name="kept.c11"] .recover');
+          await program.waitFor('the recovery\'s summary', async () => /^kept\.c11: v1\.1 code/.test(await program.status()));
+        };
+        await recovered();
+        await program.waitFor('the recovery kept', async () => (await cachedPaths()).includes('/zovavere-recovery.wasm'));
         // No network: the server is gone, and the browser is offline where its protocol allows.
         await own.stop();
         offline = await page.setOfflineMode(true).then(() => true, error => {
@@ -269,6 +286,7 @@ for (const engine of ENGINES) {
         await page.reload();
         await program.waitForMenu();
         await program.waitForFiles('showed offline.txt', names => names.includes('offline.txt'));
+        await recovered();
         const cached = await page.evaluate(async () => {
           const names = await caches.keys();
           const cache = await caches.open(names[0]);
@@ -445,11 +463,10 @@ for (const engine of ENGINES) {
   });
 }
 
-// Marked to do while the recovery's decoder and text model, in both programs, take the page
-// beyond its budget: the check still runs and says by how much.
-test('the page stays within 0.6 MiB for both programs and its scripts', {
-  todo: 'the recovery\'s decoder and text model are in both programs (about 0.27 MiB each): the budget needs a decision',
-}, () => {
+// What the browser fetches to reach the menu, counting both programs (it fetches one of them):
+// the programs, their glue script, the page's scripts and its service worker. The recovery is
+// fetched only at its first use, and is not counted.
+test('the page stays within 0.6 MiB for both programs and its scripts', () => {
   const files = ['zovavere-coder.wasm', 'zovavere-coder-without-simd.wasm', 'zovavere-coder.js', 'page.js', 'storage.js',
                  'recover.js', 'service-worker.js'];
   const total = files.reduce((sum, file) => sum + fs.statSync(path.join(SITE, file)).size, 0);

@@ -256,15 +256,26 @@ for (const engine of ENGINES) {
                                                Buffer.from('\r\n')]);
       const whole = Buffer.concat([Buffer.from('.txt\r\n'), pair('Dear friends,', 30), pair('\tthank you.', 4),
                                    pair('With best wishes, Anna', 50)]);
+      // The recovery is a module of its own, fetched at the first recovery and not before.
+      const recoveryFetched = () => page.evaluate(() => performance.getEntriesByType('resource')
+        .some(entry => new URL(entry.name).pathname === '/zovavere-recovery.wasm'));
+      assert.equal(await recoveryFetched(), false);
       await program.upload('damaged.c11', whole.subarray(0, whole.length - 6));
       await page.click('#file-list li[data-name="damaged.c11"] .recover');
       await program.waitForFiles('showed damaged.txt', names => names.includes('damaged.txt'));
+      assert.equal(await recoveryFetched(), true);
       const beside = await page.$eval('#file-list li[data-name="damaged.c11"] .recovery', box => box.textContent);
       assert.match(beside, /damaged\.c11: v1\.1 code, 1 coding, 3 lines: 2 certain, 1 partial \(line 3, 18 of 22 characters\)/);
       assert.match(beside, /Partial line 3 of damaged\.txt: With best wishes, /);
       assert.match(await program.status(), /2 certain, 1 partial/);
-      assert.equal((await program.download('damaged.txt')).toString('latin1'),
-                   'Dear friends,\r\n\tthank you.\r\nWith best wishes, \r\n');
+      const recovered = 'Dear friends,\r\n\tthank you.\r\nWith best wishes, \r\n';
+      assert.equal((await program.download('damaged.txt')).toString('latin1'), recovered);
+      // Again: the output that is there already is added to, as decoding adds to it.
+      await page.click('#file-list li[data-name="damaged.c11"] .recover');
+      const size = `${2 * recovered.length} bytes`;
+      await program.waitFor('damaged.txt added to', () => page.$eval('#file-list li[data-name="damaged.txt"] .size',
+                                                                     cell => cell.textContent).then(text => text === size));
+      assert.equal((await program.download('damaged.txt')).toString('latin1'), recovered + recovered);
       await program.deleteFile('damaged.txt');
       await program.deleteFile('damaged.c11');
       await program.waitForMenu();
