@@ -87,13 +87,15 @@ async function measure(engine) {
     await until(screen => screen.includes('Enter filename of file to be coded?'));
     await page.keyboard.type('big.txt');
     // Timed in the page, from the Enter to the return prompt in the live region, which costs
-    // the running program nothing (reading the cell view would).
+    // the running program next to nothing (reading the cell view would, and so would looking
+    // through every change of the region): the prompt is the last line the program prints
+    // before it waits.
     const finished = page.evaluate(() => new Promise(resolve => {
       const region = document.getElementById('transcript');
       const started = performance.now();
-      const observer = new MutationObserver(records => {
-        const changed = records.flatMap(record => [record.target, ...record.addedNodes]);
-        if (!changed.some(node => node.textContent.includes('Press any key to return to menu..'))) return;
+      const observer = new MutationObserver(() => {
+        const last = region.lastElementChild;
+        if (last === null || !last.textContent.includes('Press any key to return to menu..')) return;
         observer.disconnect();
         resolve(performance.now() - started);
       });
@@ -120,7 +122,8 @@ for (const engine of ENGINES) {
   results.push({ engine, ...(await measure(engine)) });
 }
 
-const sizes = ['zovavere-coder.wasm', 'zovavere-coder-without-simd.wasm', 'zovavere-coder.js', 'page.js', 'storage.js', 'recover.js']
+const sizes = ['zovavere-coder.wasm', 'zovavere-coder-without-simd.wasm', 'zovavere-coder.js', 'page.js', 'storage.js', 'recover.js',
+               'service-worker.js']
   .map(file => [file, fs.statSync(path.join(site, file)).size]);
 const total = sizes.reduce((sum, [, size]) => sum + size, 0);
 console.log(`site: ${sizes.map(([file, size]) => `${file} ${size}`).join(', ')} bytes; together ${(total / 1048576).toFixed(2)} MiB`);

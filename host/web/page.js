@@ -389,11 +389,23 @@
   let saving = false;
   let saveWanted = false;      // a change waits for the next moment between operations
   let failedSignature = null;  // the folder as it was when a save last failed
+  let saveTimer = null;        // the save is to start in a task of its own
 
   const mayWrite = () => store !== null && !handedOver && (!running || waiting);
 
+  // The save starts in a task of its own, so that what the program has just shown (the prompt
+  // at the end of an operation) reaches the screen before a large output is copied to the
+  // storage; the program may have gone on by then, and the save waits for its next wait.
   function saveFolder() {
     saveWanted = true;
+    if (saving || saveTimer !== null || !mayWrite()) return;
+    saveTimer = setTimeout(() => {
+      saveTimer = null;
+      saveNow();
+    }, 0);
+  }
+
+  function saveNow() {
     if (saving || !mayWrite()) return;
     const files = folderFiles();
     if (folderSignature(files) === failedSignature) {
@@ -783,21 +795,41 @@
 
   startAgain.addEventListener('click', start);
 
-  // Files in memory grow by doubling: the runtime's own rule grows a large file by an eighth
-  // at a time, which copies a growing output file over and over.
-  function growFilesByDoubling(MEMFS) {
+  // Files in memory grow without being copied where the browser can grow an ArrayBuffer in
+  // place: a file that outgrows GROWN_IN_PLACE moves once into a buffer that may grow to
+  // LARGEST_IN_PLACE. Elsewhere, and beyond that, they grow by doubling: the runtime's own rule
+  // grows a large file by an eighth at a time, which copies a growing output file over and over.
+  const GROWN_IN_PLACE = 1048576;
+  const LARGEST_IN_PLACE = 1073741824;
+  const resizable = typeof ArrayBuffer.prototype.resize === 'function';
+
+  function growFiles(MEMFS) {
     MEMFS.expandFileStorage = (node, wanted) => {
-      const capacity = node.contents ? node.contents.length : 0;
+      const old = node.contents;
+      const capacity = old ? old.length : 0;
       if (capacity >= wanted) return;
-      const contents = new Uint8Array(Math.max(wanted, capacity * 2, 256));
-      if (node.usedBytes > 0) contents.set(node.contents.subarray(0, node.usedBytes), 0);
+      const size = Math.max(wanted, capacity * 2, 256);
+      if (old && old.buffer.resizable && wanted <= old.buffer.maxByteLength) {
+        old.buffer.resize(Math.min(size, old.buffer.maxByteLength));  // `old` sees the whole buffer
+        return;
+      }
+      let contents = null;
+      if (resizable && size > GROWN_IN_PLACE && size <= LARGEST_IN_PLACE) {
+        try {
+          contents = new Uint8Array(new ArrayBuffer(size, { maxByteLength: LARGEST_IN_PLACE }));
+        } catch (error) {
+          contents = null;  // no room to reserve: copied as it grows
+        }
+      }
+      if (contents === null) contents = new Uint8Array(size);
+      if (node.usedBytes > 0) contents.set(old.subarray(0, node.usedBytes), 0);
       node.contents = contents;
     };
   }
 
   function mountFolder() {
     const FS = Module.FS;
-    growFilesByDoubling(FS.filesystems.MEMFS);
+    growFiles(FS.filesystems.MEMFS);
     FS.mkdir(FOLDER);
     Module.addRunDependency('folder');
     filesReady = () => Module.removeRunDependency('folder');
