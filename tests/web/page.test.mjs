@@ -276,6 +276,11 @@ for (const engine of ENGINES) {
       await program.waitFor('damaged.txt added to', () => page.$eval('#file-list li[data-name="damaged.txt"] .size',
                                                                      cell => cell.textContent).then(text => text === size));
       assert.equal((await program.download('damaged.txt')).toString('latin1'), recovered + recovered);
+      // A file gone from the folder since the list was drawn: the program's error, as the batch gives it.
+      await page.evaluate(() => Module.FS.rename('/files/damaged.c11', '/files/moved.c11'));
+      await page.click('#file-list li[data-name="damaged.c11"] .recover');
+      await program.waitFor('the error', async () => (await program.status()) === 'damaged.c11: File not found (error 53)');
+      await page.evaluate(() => Module.FS.rename('/files/moved.c11', '/files/damaged.c11'));
       await program.deleteFile('damaged.txt');
       await program.deleteFile('damaged.c11');
       await program.waitForMenu();
