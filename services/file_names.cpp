@@ -116,26 +116,29 @@ std::string ParentOf(const std::string& path) {
 
 // The absolute path with symbolic links followed for the part of it that exists, and "." and
 // ".." resolved by name beyond that. A path the host has just found missing is not resolved
-// whole first.
+// whole first. The path is opened as given, relative to the current directory, whose name the
+// host gives with the file's: the current directory is looked up by name only where the host
+// cannot name open files.
 std::string CanonicalPath(const std::string& path, bool missing = false) {
+  if (!missing && !path.empty()) {
+    if (std::string whole = Resolved(path); !whole.empty()) return whole;
+  }
+  // The usual missing file, an output about to be created: its directory exists.
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!name.empty() && name != "." && name != "..") {
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (const std::string directory = Resolved(folder); !directory.empty()) {
+      return directory == "/" ? directory + name : directory + "/" + name;
+    }
+  }
+
   std::string absolute = path;
   if (absolute.empty() || absolute.front() != '/') {
     char directory[PATH_MAX];
     if (getcwd(directory, sizeof directory) == nullptr) return path;
     absolute = std::string(directory) + "/" + path;
   }
-  if (!missing) {
-    if (std::string whole = Resolved(absolute); !whole.empty()) return whole;
-  }
-  // The usual missing file, an output about to be created: its directory exists.
-  const std::size_t slash = absolute.find_last_of('/');
-  const std::string name = absolute.substr(slash + 1);
-  if (!name.empty() && name != "." && name != "..") {
-    if (const std::string directory = Resolved(slash == 0 ? "/" : absolute.substr(0, slash)); !directory.empty()) {
-      return directory == "/" ? directory + name : directory + "/" + name;
-    }
-  }
-
   std::string result = "/";
   bool existing = true;
   std::size_t start = 1;
