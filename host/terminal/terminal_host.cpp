@@ -499,9 +499,8 @@ bool TerminalCannotShowTheScreen(char* reason, std::size_t size) noexcept {
   try {
     const auto why = WhyTerminalCannotShowTheScreen();
     if (size > 0) {
-      const std::string_view text = why ? std::string_view(*why) : std::string_view();
-      const std::size_t length = std::min(text.size(), size - 1);
-      std::memcpy(reason, text.data(), length);
+      const std::size_t length = why ? std::min(why->size(), size - 1) : 0;
+      if (length > 0) std::memcpy(reason, why->data(), length);
       reason[length] = '\0';
     }
     return why.has_value();

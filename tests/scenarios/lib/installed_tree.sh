@@ -103,7 +103,9 @@ check_modules() {
   out=$(TERM=dumb timeout 20 "$program" --host=terminal </dev/null 2>&1 >/dev/null) || true
   grep -qF "this terminal cannot show the screen: TERM=dumb cannot place the cursor" <<<"$out" ||
     fail "the installed terminal host did not run: $out"
-  out=$(DISPLAY=:97531 timeout 20 "$program" --host=window </dev/null 2>&1 >/dev/null) || true
+  # (Under the sanitizers, D-Bus's allocations left at exit are not the program's leaks.)
+  out=$(DISPLAY=:97531 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 20 "$program" --host=window \
+    </dev/null 2>&1 >/dev/null) || true
   [ "$out" = "zovavere-coder: cannot open a window on :97531" ] || fail "the installed window host did not run: $out"
 }
 
