@@ -7,6 +7,7 @@
 // as code 3; a sequence of no key of ours is dropped whole. It cannot see Shift, Ctrl or Alt
 // alone, nor Ctrl+Break: every key read is also the key-down. A terminal that cannot place
 // the cursor (TERM unset or dumb, no terminfo entry) cannot show the screen.
+// Built as the terminal module, whose one table (base/host_module.h) the program loads.
 #include <poll.h>
 #include <unistd.h>
 
@@ -496,6 +497,7 @@ std::optional<std::string> WhyTerminalCannotShowTheScreen() {
 }
 
 bool TerminalCannotShowTheScreen(char* reason, std::size_t size) noexcept {
+  if (size > 0) reason[0] = '\0';
   try {
     const auto why = WhyTerminalCannotShowTheScreen();
     if (size > 0) {

@@ -11,6 +11,7 @@
 // within that second); the real clock; the window's close and SIGTERM, SIGHUP, SIGINT as a
 // quit.
 // Not implemented: no redirection (keyboard and screen are always the window's), no transcript.
+// Built as the window module, whose one table (base/host_module.h) the program loads.
 #include <SDL.h>
 
 #include <algorithm>
