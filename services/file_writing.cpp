@@ -196,13 +196,29 @@ void WriteLine(int fileNumber, std::string_view text, const Where& where) {
   NoteLineWritten(file);
 }
 
-void WriteNumberLine(int fileNumber, number x, const Where& where) {
+namespace {
+
+// A line of at most kLongestNumberText codes, which `write` puts at a place and returns the end
+// of: built straight in the buffer, or held here on the general way.
+template <typename Write>
+void WriteShortLine(int fileNumber, const Write& write, const Where& where) {
   if (BufferWithRoom(fileNumber, kLongestNumberText, where) == nullptr) {
-    return WriteLine(fileNumber, HeldNumberText(x), where);
+    char text[kLongestNumberText];
+    return WriteLine(fileNumber, std::string_view(text, static_cast<std::size_t>(write(text) - text)), where);
   }
   OpenFileRecord& output = OutputFile(fileNumber, where);
   char* const start = output.buffer.get() + output.fill;
-  EndLineInBuffer(output, static_cast<std::size_t>(WriteNumberText(x, start) - start));
+  EndLineInBuffer(output, static_cast<std::size_t>(write(start) - start));
+}
+
+}  // namespace
+
+void WriteNumberLine(int fileNumber, number x, const Where& where) {
+  WriteShortLine(fileNumber, [x](char* at) { return WriteNumberText(x, at); }, where);
+}
+
+void WriteWholeNumberLine(int fileNumber, std::uint32_t whole, const Where& where) {
+  WriteShortLine(fileNumber, [whole](char* at) { return WriteWholeNumberText(whole, at); }, where);
 }
 
 void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Where& where) {

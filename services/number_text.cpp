@@ -187,6 +187,8 @@ char* WriteEightDigitWhole(std::uint32_t whole, char* out) {
   return out + 4;
 }
 
+constexpr std::uint32_t kPlainWholeLimit = 10000000;  // whole numbers below it are written as their digits
+
 // The text of a magnitude that is not a whole number below 10^7, at `out`; returns its end.
 [[gnu::noinline]] char* WriteOtherMagnitude(float magnitude, char* out) {
   if (magnitude >= 1e7f && magnitude < 1e8f) return WriteEightDigitWhole(static_cast<std::uint32_t>(magnitude), out);
@@ -203,6 +205,21 @@ char* WriteEightDigitWhole(std::uint32_t whole, char* out) {
   return plain ? PlainNotation(rounded, out) : ExponentNotation(rounded, out);
 }
 
+// The digits of a whole number below 10^7 (zero as the digit 0), at `out`, which has room for
+// eight; returns their end.
+char* WriteDigits(std::uint32_t whole, char* out) {
+  if (whole < kSmallTexts.size()) {
+    std::memcpy(out, &kSmallTexts[whole].digits, sizeof kSmallTexts[whole].digits);
+    return out + kSmallTexts[whole].count;
+  }
+  // Its eight places with the leading zeros shifted out, the word stored whole.
+  const std::uint64_t places = EightPlaces(whole);
+  const int leadingZeros = __builtin_ctzll(places | std::uint64_t{1} << 56) / 8;  // the last place always stays
+  const std::uint64_t word = (places | kDigitZeros) >> (8 * leadingZeros);
+  std::memcpy(out, &word, sizeof word);
+  return out + 8 - leadingZeros;
+}
+
 }  // namespace
 
 char* WriteNumberText(number x, char* out) {
@@ -211,17 +228,14 @@ char* WriteNumberText(number x, char* out) {
   const float magnitude = std::fabs(x);
   const auto whole = static_cast<std::uint32_t>(std::min(magnitude, 1e7f));
   if (magnitude >= 1e7f || static_cast<float>(whole) != magnitude) return WriteOtherMagnitude(magnitude, out);
-  if (whole < kSmallTexts.size()) {
-    std::memcpy(out, &kSmallTexts[whole].digits, sizeof kSmallTexts[whole].digits);
-    return out + kSmallTexts[whole].count;
-  }
-  // The usual whole number, written as it is (zero as the digit 0): its eight places with the
-  // leading zeros shifted out, the word stored whole (the text is followed by room enough).
-  const std::uint64_t places = EightPlaces(whole);
-  const int leadingZeros = __builtin_ctzll(places | std::uint64_t{1} << 56) / 8;  // the last place always stays
-  const std::uint64_t word = (places | kDigitZeros) >> (8 * leadingZeros);
-  std::memcpy(out, &word, sizeof word);
-  return out + 8 - leadingZeros;
+  return WriteDigits(whole, out);  // the usual whole number, written as it is
+}
+
+char* WriteWholeNumberText(std::uint32_t whole, char* out) {
+  // Below 10^7 the number stores exactly and its text is a blank and its digits.
+  if (whole >= kPlainWholeLimit) return WriteNumberText(StoreNumber(whole), out);
+  *out = ' ';
+  return WriteDigits(whole, out + 1);
 }
 
 Text NumberText(number x) { return Text(HeldNumberText(x)); }

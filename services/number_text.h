@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "services/numbers.h"
@@ -36,6 +37,9 @@ class PrintedNumber {
 };
 // Writes the number's text at `out` (room for kLongestNumberText codes); returns its end.
 char* WriteNumberText(number x, char* out);
+// WriteNumberText(StoreNumber(whole), out), straight from the integer where that text is its
+// digits (below 10^7).
+char* WriteWholeNumberText(std::uint32_t whole, char* out);
 // A number counted up one at a time (a line number), with the text PrintNumber prints kept
 // beside it. While the number is whole and below 10^7 the next text is the last one with one
 // added to its last digit, the carry going left, instead of being worked out anew.

@@ -62,6 +62,24 @@ TEST(Generator, FullPeriodGivesEveryValueOnceAndDifferencesOneTo126) {
   for (int d = 1; d <= 126; ++d) EXPECT_GT(differences[d], 0) << d;
 }
 
+TEST(Generator, WholeDrawsAreTheFloorOfTheValueTimesTheBound) {
+  // Every state of a period for the coder's bound, and a stretch of one for the others.
+  for (const int n : {126, 1, 2, 127, 256, 1000, 1 << 29}) {
+    const int draws = n == 126 ? 1 << 24 : 1 << 16;
+    std::uint32_t state = 0x123456;
+    int mismatches = 0;
+    for (int i = 0; i < draws; ++i) {
+      numbers::SetGeneratorState(state);
+      const double expected = Floor(static_cast<double>(RandomValue()) * n);
+      numbers::SetGeneratorState(state);
+      const int whole = RandomWholeBelow(n);
+      mismatches += whole != expected;
+      state = numbers::GeneratorState();
+    }
+    EXPECT_EQ(mismatches, 0) << n;
+  }
+}
+
 TEST(Generator, SeedingReplacesBits8To23ByTheXorOfTheUpperWords) {
   struct Case {
     double seed;
@@ -271,6 +289,29 @@ TEST(NumberText, ACountedNumberKeepsThePrintedTextOfItsValue) {
       ASSERT_EQ(counted.value(), StoreNumber(before + 1.0)) << start << " + " << i;
     }
   }
+}
+
+// The text of a whole number made from the integer is the text of the number it stores as: at
+// the bounds of the digit table, of eight places, of plain notation (10^7), of exactness (2^24)
+// and of the integer.
+TEST(NumberText, AWholeNumberHasTheTextOfTheNumberItStoresAs) {
+  std::vector<std::uint32_t> values;
+  for (std::uint32_t i = 0; i <= 20000; ++i) values.push_back(i);
+  for (const std::int64_t bound : {128LL, 10000000LL, 16777216LL, 100000000LL, 0xFFFFFFFFLL}) {
+    for (std::int64_t v = bound - 3; v <= std::min<std::int64_t>(bound + 3, 0xFFFFFFFF); ++v) {
+      values.push_back(static_cast<std::uint32_t>(v));
+    }
+  }
+  std::mt19937 random(20261225);
+  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<std::uint32_t>(random()) >> (random() % 32));
+  int mismatches = 0;
+  for (const std::uint32_t whole : values) {
+    char text[kLongestNumberText + 8];
+    const std::string_view written(text, static_cast<std::size_t>(WriteWholeNumberText(whole, text) - text));
+    const std::string expected = NumberText(StoreNumber(whole));
+    if (written != expected && ++mismatches <= 10) ADD_FAILURE() << whole << " gives \"" << written << "\"";
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(NumberText, AgreesWithTheExactExpansionOverManyValues) {
