@@ -87,12 +87,11 @@ int DifferenceFor(std::string_view line) {
     const LineView line = ReadLine(kInputFile);
     const int difference = DifferenceFor(line);
     PrintProgressLine("Line ", lineNumber, " difference = ", static_cast<number>(difference));
-    KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines
-    // The count, the length times the difference, is a whole number: at most 32,767 × 126.
-    WriteWholeNumberLine(kOutputFile, static_cast<std::uint32_t>(TextLength(line) * difference));
-    // The difference keeps every character within 0-255 (DifferenceFor), so the coded line
-    // cannot fail: it is built straight in the file's buffer.
-    WriteShiftedLine(kOutputFile, line, difference);
+    // The count line, the length times the difference (a whole number, at most 32,767 × 126),
+    // and the coded line are one unit: no end of the program between them. The difference keeps
+    // every character within 0-255 (DifferenceFor), so the coded line cannot fail.
+    const auto count = static_cast<std::uint32_t>(TextLength(line) * difference);
+    WriteWholeNumberAndShiftedLine(kOutputFile, count, line, difference);
   }
 }
 

@@ -234,6 +234,33 @@ void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Wh
   EndLineInBuffer(OutputFile(fileNumber, where), line.size());
 }
 
+void WriteWholeNumberAndShiftedLine(int fileNumber, std::uint32_t whole, std::string_view line, int shift,
+                                    const Where& where) {
+  // The usual pair is built in the buffer at once: the count line as WriteWholeNumberLine
+  // builds it, and the coded line behind it when that fits too, so that the buffer goes out
+  // where the calls one by one would send it. Any other goes line by line.
+  OpenFileRecord* const file = BufferWithRoom(fileNumber, kLongestNumberText, where);
+  if (file == nullptr) {
+    KeepWithNextLine(fileNumber, where);
+    WriteWholeNumberLine(fileNumber, whole, where);
+    return WriteShiftedLine(fileNumber, line, shift, where);
+  }
+  OpenFileRecord& output = OutputFile(fileNumber, where);
+  char* const start = output.buffer.get() + output.fill;
+  const auto countLength = static_cast<std::size_t>(WriteWholeNumberText(whole, start) - start);
+  const bool pairFits = LineFits(output, countLength + 2 + line.size());
+  if (!pairFits || !ShiftCodes(start + countLength + 2, line, shift)) {
+    output.keepWithNext = true;
+    EndLineInBuffer(output, countLength);  // the count line alone, its unit not ended
+    if (pairFits) RaiseRuntimeError(5, where);
+    return WriteShiftedLine(fileNumber, line, shift, where);
+  }
+  start[countLength] = '\r';
+  start[countLength + 1] = '\n';
+  output.keepWithNext = false;  // the pair ends its unit
+  EndLineInBuffer(output, countLength + 2 + line.size());
+}
+
 void CopyShiftedLines(int from, int to, int shift, const Where& where) {
   while (!AtEnd(from, where)) {
 #if ZOVAVERE_SSE2

@@ -71,6 +71,11 @@ void WriteWholeNumberLine(int fileNumber, std::uint32_t whole, const Where& wher
 // WriteLine of the line with every code raised by `shift` (lowered when it is negative), built
 // in the file's buffer: error 5, and nothing written, when a code leaves 0-255.
 void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Where& where = Where::current());
+// KeepWithNextLine, WriteWholeNumberLine(whole) and WriteShiftedLine(line, shift), with the
+// same bytes and errors: a pair of lines that is one unit (a v1.1 count line and its coded line),
+// built in the file's buffer at once.
+void WriteWholeNumberAndShiftedLine(int fileNumber, std::uint32_t whole, std::string_view line, int shift,
+                                    const Where& where = Where::current());
 // Until file `from` is at its end, WriteShiftedLine(to, ReadLine(from), shift), with the same
 // bytes and the same errors at the same line; whole buffers of ordinary lines at a time.
 void CopyShiftedLines(int from, int to, int shift, const Where& where = Where::current());

@@ -635,6 +635,48 @@ TEST_F(Files, EveryWriteEndsAtTheEndOfAUnit) {
   EXPECT_GT(lengthsSeen.size(), 10u) << "the writes went out buffer by buffer";
 }
 
+// A pair written at once has the bytes, the errors and the unit of its three calls, in buffers
+// too small for it, just large enough, and of the usual size.
+TEST_F(Files, APairWrittenAtOnceIsItsThreeCalls) {
+  WriteBytes("in.txt", "a\r\n");
+  OpenFile("in.txt", 1, ForReading);
+  for (const std::size_t bufferSize : {std::size_t{24}, std::size_t{100}, std::size_t{0}}) {
+    files_testing::SetBufferSize(bufferSize);
+    OpenFile("once.c11", 2, ForAppending);
+    OpenFile("three.c11", 3, ForAppending);
+    std::uint32_t state = 777;
+    for (int pair = 0; pair < 2000; ++pair) {
+      state = state * 1103515245u + 12345u;
+      std::string line((state >> 8) % 90, ' ');
+      for (std::size_t i = 0; i < line.size(); ++i) line[i] = static_cast<char>(32 + (state >> (i % 20)) % 95);
+      const std::uint32_t counts[] = {0, 57, 4128642, 9999999, 10000000, 16777217, state};
+      const std::uint32_t count = counts[pair % 7];
+      const int shift = static_cast<int>(state >> 24) % 129;
+      WriteWholeNumberAndShiftedLine(2, count, line, shift);
+      KeepWithNextLine(3);
+      WriteWholeNumberLine(3, count);
+      WriteShiftedLine(3, line, shift);
+    }
+    // A code beyond 255: error 5, and at the closing nothing of the pair stays.
+    EXPECT_EQ(ErrorOf([] { WriteWholeNumberAndShiftedLine(2, 12, "ab\xfa", 10); }), 5);
+    EXPECT_EQ(ErrorOf([] {
+      KeepWithNextLine(3);
+      WriteWholeNumberLine(3, 12);
+      WriteShiftedLine(3, "ab\xfa", 10);
+    }), 5);
+    CloseFile(2);
+    CloseFile(3);
+    const std::string bytes = ReadBytes("once.c11");
+    EXPECT_TRUE(bytes == ReadBytes("three.c11")) << "buffer " << bufferSize;
+    EXPECT_GT(bytes.size(), 100000u);
+    std::filesystem::remove("once.c11");
+    std::filesystem::remove("three.c11");
+  }
+  files_testing::SetBufferSize(0);
+  EXPECT_EQ(ErrorOf([] { WriteWholeNumberAndShiftedLine(1, 1, "a", 1); }), 54);
+  EXPECT_EQ(ErrorOf([] { WriteWholeNumberAndShiftedLine(4, 1, "a", 1); }), 52);
+}
+
 // A unit begun and not ended (the program's end between a count line and its coded line) is
 // not written at the closing: the file ends with the last whole unit.
 TEST_F(Files, AnUnfinishedUnitIsNotWrittenAtTheClosing) {
@@ -670,6 +712,30 @@ TEST_F(Files, TheHostsEndComesBetweenUnits) {
   EXPECT_EQ(CloseAllFiles(), 0);
   std::string expected = ".txt\r\n";
   for (int pair = 0; pair < 38; ++pair) expected += " 57\r\n" + coded + "\r\n";  // 6 + 37 x 1771 = 65533
+  const std::string bytes = ReadBytes("out.c11");
+  EXPECT_EQ(bytes.size(), expected.size());
+  EXPECT_TRUE(bytes == expected);
+}
+
+// The same with pairs written at once, each count line as WriteWholeNumberLine writes it: the
+// one that does not fit sends the buffer out, and the look after that ends the program.
+TEST_F(Files, TheHostsEndComesBetweenPairsWrittenAtOnce) {
+  host::TestHost ending;
+  ending.quitAt(0, 128 + 15);
+  AttachPlatform(ending);
+  const std::string line(1764, 'b');
+  OpenFile("out.c11", 2, ForAppending);
+  WriteLine(2, ".txt");
+  int status = 0;
+  try {
+    for (int pair = 0; pair < 100; ++pair) WriteWholeNumberAndShiftedLine(2, 57, line, 1);
+  } catch (const ProgramEnd& end) {
+    status = end.exitStatus;
+  }
+  EXPECT_EQ(status, 128 + 15);
+  EXPECT_EQ(CloseAllFiles(), 0);
+  std::string expected = ".txt\r\n";
+  for (int pair = 0; pair < 37; ++pair) expected += " 57\r\n" + std::string(1764, 'c') + "\r\n";
   const std::string bytes = ReadBytes("out.c11");
   EXPECT_EQ(bytes.size(), expected.size());
   EXPECT_TRUE(bytes == expected);
