@@ -274,19 +274,24 @@ void ExpectSameAsReference(const std::vector<float>& values, const char* sample)
   EXPECT_EQ(mismatches, 0) << sample;
 }
 
-// A counted number's text is the printed text of its value at every count: through the
-// carries, from a negative or a fraction, at 10^7 where the text turns to exponent notation,
-// and at 2^24 where adding one no longer changes the value.
+// A counted number's text is the printed text of its value, asked for at every count or now
+// and then: through the carries, from a negative or a fraction, at 10^7 where the text turns to
+// exponent notation, and at 2^24 where adding one no longer changes the value.
 TEST(NumberText, ACountedNumberKeepsThePrintedTextOfItsValue) {
   const std::pair<number, int> runs[] = {{0.0f, 120000}, {9990.0f, 20}, {-3.0f, 8},     {2.5f, 5},
                                          {9999990.0f, 20}, {99999.0f, 3}, {12345670.0f, 30}, {16777200.0f, 40}};
-  for (const auto& [start, counts] : runs) {
-    CountedNumber counted(start);
-    for (int i = 0; i <= counts; ++i) {
-      ASSERT_EQ(counted.printed(), std::string_view(PrintedNumber(counted.value()))) << start << " + " << i;
-      const number before = counted.value();
-      counted.countOne();
-      ASSERT_EQ(counted.value(), StoreNumber(before + 1.0)) << start << " + " << i;
+  for (const int askedEvery : {1, 3, 7}) {
+    for (const auto& [start, counts] : runs) {
+      CountedNumber counted(start);
+      for (int i = 0; i <= counts; ++i) {
+        if (i % askedEvery == 0) {
+          ASSERT_EQ(counted.printed(), std::string_view(PrintedNumber(counted.value())))
+              << start << " + " << i << ", asked every " << askedEvery;
+        }
+        const number before = counted.value();
+        counted.countOne();
+        ASSERT_EQ(counted.value(), StoreNumber(before + 1.0)) << start << " + " << i;
+      }
     }
   }
 }
