@@ -690,55 +690,47 @@ TEST_F(Files, AnUnfinishedUnitIsNotWrittenAtTheClosing) {
 
 // The host's end (a signal, a closed window) comes only between units. Here the end is asked
 // for before the first look, and a count line fills the buffer to its last byte but its line
-// end: the look after that buffer must wait for the coded line.
+// end: the look after that buffer must wait for the coded line. Written at once, each count
+// line is written as WriteWholeNumberLine writes it: the one that does not fit sends the buffer
+// out, and the look after that ends the program before its pair.
 TEST_F(Files, TheHostsEndComesBetweenUnits) {
-  host::TestHost ending;  // attached for this test only; no file is open when it goes
-  ending.quitAt(0, 128 + 15);
-  AttachPlatform(ending);
   const std::string coded(1764, 'c');
-  OpenFile("out.c11", 2, ForAppending);
-  WriteLine(2, ".txt");
-  int status = 0;
-  try {
-    for (int pair = 0; pair < 100; ++pair) {
-      KeepWithNextLine(2);
-      WriteLine(2, " 57");
-      WriteLine(2, coded);
+  struct Way {
+    const char* what;
+    std::function<void()> writePair;
+    int pairsKept;
+  };
+  const Way ways[] = {
+      {"line by line",
+       [&] {
+         KeepWithNextLine(2);
+         WriteLine(2, " 57");
+         WriteLine(2, coded);
+       },
+       38},  // 6 + 37 x 1771 = 65533
+      {"at once", [] { WriteWholeNumberAndShiftedLine(2, 57, std::string(1764, 'b'), 1); }, 37},
+  };
+  for (const Way& way : ways) {
+    host::TestHost ending;  // attached for this way only; no file is open when it goes
+    ending.quitAt(0, 128 + 15);
+    AttachPlatform(ending);
+    std::filesystem::remove("out.c11");
+    OpenFile("out.c11", 2, ForAppending);
+    WriteLine(2, ".txt");
+    int status = 0;
+    try {
+      for (int pair = 0; pair < 100; ++pair) way.writePair();
+    } catch (const ProgramEnd& end) {
+      status = end.exitStatus;
     }
-  } catch (const ProgramEnd& end) {
-    status = end.exitStatus;
+    EXPECT_EQ(status, 128 + 15) << way.what;
+    EXPECT_EQ(CloseAllFiles(), 0) << way.what;
+    std::string expected = ".txt\r\n";
+    for (int pair = 0; pair < way.pairsKept; ++pair) expected += " 57\r\n" + coded + "\r\n";
+    const std::string bytes = ReadBytes("out.c11");
+    EXPECT_EQ(bytes.size(), expected.size()) << way.what;
+    EXPECT_TRUE(bytes == expected) << way.what;
   }
-  EXPECT_EQ(status, 128 + 15);
-  EXPECT_EQ(CloseAllFiles(), 0);
-  std::string expected = ".txt\r\n";
-  for (int pair = 0; pair < 38; ++pair) expected += " 57\r\n" + coded + "\r\n";  // 6 + 37 x 1771 = 65533
-  const std::string bytes = ReadBytes("out.c11");
-  EXPECT_EQ(bytes.size(), expected.size());
-  EXPECT_TRUE(bytes == expected);
-}
-
-// The same with pairs written at once, each count line as WriteWholeNumberLine writes it: the
-// one that does not fit sends the buffer out, and the look after that ends the program.
-TEST_F(Files, TheHostsEndComesBetweenPairsWrittenAtOnce) {
-  host::TestHost ending;
-  ending.quitAt(0, 128 + 15);
-  AttachPlatform(ending);
-  const std::string line(1764, 'b');
-  OpenFile("out.c11", 2, ForAppending);
-  WriteLine(2, ".txt");
-  int status = 0;
-  try {
-    for (int pair = 0; pair < 100; ++pair) WriteWholeNumberAndShiftedLine(2, 57, line, 1);
-  } catch (const ProgramEnd& end) {
-    status = end.exitStatus;
-  }
-  EXPECT_EQ(status, 128 + 15);
-  EXPECT_EQ(CloseAllFiles(), 0);
-  std::string expected = ".txt\r\n";
-  for (int pair = 0; pair < 37; ++pair) expected += " 57\r\n" + std::string(1764, 'c') + "\r\n";
-  const std::string bytes = ReadBytes("out.c11");
-  EXPECT_EQ(bytes.size(), expected.size());
-  EXPECT_TRUE(bytes == expected);
 }
 
 // A named pipe as an output: refused when no one reads it (the program must not become its
