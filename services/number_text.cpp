@@ -206,9 +206,17 @@ constexpr std::uint32_t kPlainWholeLimit = 10000000;  // whole numbers below it 
 }
 
 // The digits of a whole number below 10^7 (zero as the digit 0), at `out`, which has room for
-// eight; returns their end. Its eight places with the leading zeros shifted out, the word
-// stored whole: the same steps for every number, with no branch on its size.
+// eight; returns their end. Its places with the leading zeros shifted out, the word stored
+// whole: four places for a number below 10^4 (the usual count line), else eight, with no branch
+// on the number of digits.
 char* WriteDigits(std::uint32_t whole, char* out) {
+  if (whole < 10000) {
+    const std::uint32_t places = std::uint32_t{kPlacePairs[whole / 100]} | std::uint32_t{kPlacePairs[whole % 100]} << 16;
+    const int leadingZeros = __builtin_ctz(places | std::uint32_t{1} << 24) / 8;  // the last place always stays
+    const std::uint32_t word = (places | static_cast<std::uint32_t>(kDigitZeros)) >> (8 * leadingZeros);
+    std::memcpy(out, &word, sizeof word);
+    return out + 4 - leadingZeros;
+  }
   const std::uint64_t places = EightPlaces(whole);
   const int leadingZeros = __builtin_ctzll(places | std::uint64_t{1} << 56) / 8;  // the last place always stays
   const std::uint64_t word = (places | kDigitZeros) >> (8 * leadingZeros);
