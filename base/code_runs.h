@@ -14,8 +14,45 @@ namespace base {
 // Tests of the codes of a text, for the short texts of the screen and the transcript.
 #if ZOVAVERE_SSE2
 // Sixteen codes at a time where the processor allows it: a text of 16 or more as blocks, the
-// last overlapping the one before, and one of 8 to 15 as two overlapping halves of a block.
+// last overlapping the one before, and a shorter one as one block (ShortBlock).
 namespace text_scan {
+// The codes of a text of 1 to 15 codes as one block, every lane one of them and every one in a
+// lane, so that a test or a shift of the block is one of every code with no loop: 8 to 15 as
+// the first eight and the last eight, 4 to 7 as the first four and the last four (twice), 1 to 3
+// as the first, the middle and the last (twice) in every four.
+[[gnu::always_inline]] inline __m128i ShortBlock(const char* from, std::size_t n) {
+  auto loadHalf = [](const char* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+  if (n >= 8) return _mm_unpacklo_epi64(loadHalf(from), loadHalf(from + n - 8));
+  if (n >= 4) {
+    int first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    return _mm_set_epi32(last, first, last, first);
+  }
+  const auto code = [from](std::size_t i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(from[i])); };
+  return _mm_set1_epi32(static_cast<int>(code(0) | code(n / 2) << 8 | code(n - 1) << 16 | code(n - 1) << 24));
+}
+
+// Puts the codes of a block laid out as ShortBlock lays out a text of n codes back in their
+// places at `to`.
+[[gnu::always_inline]] inline void StoreShortBlock(char* to, std::size_t n, __m128i block) {
+  if (n >= 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), block);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + n - 8), _mm_unpackhi_epi64(block, block));
+    return;
+  }
+  const auto firstWord = static_cast<std::uint32_t>(_mm_cvtsi128_si32(block));
+  if (n >= 4) {
+    const auto lastWord = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(block, 4)));
+    std::memcpy(to, &firstWord, 4);
+    std::memcpy(to + n - 4, &lastWord, 4);
+    return;
+  }
+  to[0] = static_cast<char>(firstWord);
+  to[n / 2] = static_cast<char>(firstWord >> 8);
+  to[n - 1] = static_cast<char>(firstWord >> 16);
+}
+
 [[gnu::always_inline]] inline bool AnyOutside(std::string_view text, unsigned lowest, unsigned highest) {
   const std::size_t n = text.size();
   const char* const from = text.data();
@@ -23,21 +60,12 @@ namespace text_scan {
   const __m128i highs = _mm_set1_epi8(static_cast<char>(highest));
   auto outside = [&](__m128i codes) { return _mm_or_si128(_mm_subs_epu8(lows, codes), _mm_subs_epu8(codes, highs)); };
   auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-  auto loadHalf = [](const char* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
   __m128i found;
   if (n >= 16) {
     found = outside(load(from + n - 16));
     for (std::size_t i = 0; i + 16 < n; i += 16) found = _mm_or_si128(found, outside(load(from + i)));
-  } else if (n >= 8) {
-    found = outside(_mm_unpacklo_epi64(loadHalf(from), loadHalf(from + n - 8)));
-  } else if (n >= 4) {  // every lane holds a code of the text: the first four or the last four
-    int first, last;
-    std::memcpy(&first, from, 4);
-    std::memcpy(&last, from + n - 4, 4);
-    found = outside(_mm_set_epi32(first, last, first, last));
-  } else if (n > 0) {  // the first, middle and last codes are every code of the text
-    const auto code = [from](std::size_t i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(from[i])); };
-    found = outside(_mm_set1_epi32(static_cast<int>(code(0) | code(n / 2) << 8 | code(n - 1) << 16 | code(n - 1) << 24)));
+  } else if (n > 0) {
+    found = outside(ShortBlock(from, n));
   } else {
     return false;
   }

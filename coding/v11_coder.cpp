@@ -45,15 +45,14 @@ class UsableDifferences {
     }
   }
 
-  bool usable(number difference) const {
+  bool usable(int d) const {
     // Without branches: the difference is random, so a branch on it would go either way.
-    const int d = static_cast<int>(difference);
     return (d <= largest_) & ((d > kEndMark) | ((refused_ >> (d & 31) & 1) == 0));
   }
 
   bool anyUsable() const {
     for (int d = 1; d <= kLargestDifference; ++d) {
-      if (usable(static_cast<number>(d))) return true;
+      if (usable(d)) return true;
     }
     return false;
   }
@@ -63,13 +62,14 @@ class UsableDifferences {
   std::uint32_t refused_ = 0;  // bit d: difference d makes a 10, 13 or 26 (d is 26 at most)
 };
 
-number DrawDifference() { return StoreNumber(Floor(RandomValue() * 126.0) + 1); }
+// Floor(RandomValue() * 126) + 1: a whole number from 1 to 126, worked out in integers.
+int DrawDifference() { return RandomWholeBelow(kLargestDifference) + 1; }
 
 // The first difference drawn, unless it would give the .c11 file a character it cannot hold:
 // then the next draws until one that avoids them. A line that no difference can code ends the
 // operation with error 5, as a code beyond 255 does, before anything of it is shown or written.
-number DifferenceFor(std::string_view line) {
-  number difference = DrawDifference();
+int DifferenceFor(std::string_view line) {
+  int difference = DrawDifference();
   const UsableDifferences differences(line);
   if (differences.usable(difference)) return difference;
   if (!differences.anyUsable()) RaiseRuntimeError(5);
@@ -85,13 +85,13 @@ number DifferenceFor(std::string_view line) {
   while (!AtEnd(kInputFile)) {
     lineNumber.countOne();
     const LineView line = ReadLine(kInputFile);
-    const number difference = DifferenceFor(line);
-    PrintProgressLine("Line ", lineNumber, " difference = ", difference);
-    KeepWithNextLine(kOutputFile);  // the pair is one unit: no end of the program between its lines
-    WriteNumberLine(kOutputFile, StoreNumber(static_cast<double>(TextLength(line)) * difference));
-    // The difference keeps every character within 0-255 (DifferenceFor), so the coded line
-    // cannot fail: it is built straight in the file's buffer.
-    WriteShiftedLine(kOutputFile, line, RoundToInteger(difference));
+    const int difference = DifferenceFor(line);
+    PrintProgressLine("Line ", lineNumber, " difference = ", static_cast<number>(difference));
+    // The count line, the length times the difference (a whole number, at most 32,767 × 126),
+    // and the coded line are one unit: no end of the program between them. The difference keeps
+    // every character within 0-255 (DifferenceFor), so the coded line cannot fail.
+    const auto count = static_cast<std::uint32_t>(TextLength(line) * difference);
+    WriteWholeNumberAndShiftedLine(kOutputFile, count, line, difference);
   }
 }
 

@@ -19,7 +19,7 @@ using namespace file_table;
 using line_scans::FindSpecialByte;
 
 // Fills the buffer with the next bytes of the file; false at the end of the data.
-bool Refill(OpenFileRecord& file, const Where& where) {
+[[gnu::noinline]] bool Refill(OpenFileRecord& file, const Where& where) {
   keyboard::PumpEvents();  // once a buffer: a long run still hears a signal or a closed window
   for (;;) {
     const ssize_t got = ::read(file.descriptor, file.buffer.get(), file.capacity);
@@ -37,7 +37,7 @@ bool Refill(OpenFileRecord& file, const Where& where) {
 
 // Whether a line is left: not at the end of the data and not at an end mark. The byte looked
 // at is not consumed.
-bool DataRemains(OpenFileRecord& file, const Where& where) {
+[[gnu::always_inline]] inline bool DataRemains(OpenFileRecord& file, const Where& where) {
   if (!file.dataMayRemain) return false;
   if (file.position == file.fill && !Refill(file, where)) file.dataMayRemain = false;
   if (file.dataMayRemain && file.buffer[file.position] == kEndMark) file.dataMayRemain = false;
@@ -49,19 +49,8 @@ bool DataRemains(OpenFileRecord& file, const Where& where) {
   line.append(bytes, count);
 }
 
-std::string_view NextLine(OpenFileRecord* const file, const Where& where) {
-
-  // The usual line, wholly in the buffer with the CR LF that ends it, is viewed where it is;
-  // any other goes through the rules one special byte at a time below, into the file's text.
-  {
-    const char* const start = file->buffer.get() + file->position;
-    const char* const end = file->buffer.get() + file->fill;
-    const char* const special = FindSpecialByte(start, end);
-    if (end - special >= 2 && special[0] == 13 && special[1] == 10 && special - start <= limits::kMaxTextLength) {
-      file->position = static_cast<std::size_t>(special + 2 - file->buffer.get());
-      return std::string_view(start, static_cast<std::size_t>(special - start));
-    }
-  }
+// Any line but the usual one, by the rules one special byte at a time, into the file's text.
+[[gnu::noinline]] std::string_view LineByTheRules(OpenFileRecord* const file, const Where& where) {
   Text& line = file->line;
   line.clear();
   bool afterLineFeed = false;  // a CR directly after an LF is kept in the line
@@ -107,6 +96,19 @@ std::string_view NextLine(OpenFileRecord* const file, const Where& where) {
         return line;
     }
   }
+}
+
+// The next line. The usual one, wholly in the buffer with the CR LF that ends it, is viewed
+// where it is, without a call; any other is read by the rules.
+[[gnu::always_inline]] inline std::string_view NextLine(OpenFileRecord* const file, const Where& where) {
+  const char* const start = file->buffer.get() + file->position;
+  const char* const end = file->buffer.get() + file->fill;
+  const char* const special = FindSpecialByte(start, end);
+  if (end - special >= 2 && special[0] == 13 && special[1] == 10 && special - start <= limits::kMaxTextLength) [[likely]] {
+    file->position = static_cast<std::size_t>(special + 2 - file->buffer.get());
+    return std::string_view(start, static_cast<std::size_t>(special - start));
+  }
+  return LineByTheRules(file, where);
 }
 
 }  // namespace

@@ -196,13 +196,29 @@ void WriteLine(int fileNumber, std::string_view text, const Where& where) {
   NoteLineWritten(file);
 }
 
-void WriteNumberLine(int fileNumber, number x, const Where& where) {
+namespace {
+
+// A line of at most kLongestNumberText codes, which `write` puts at a place and returns the end
+// of: built straight in the buffer, or held here on the general way.
+template <typename Write>
+void WriteShortLine(int fileNumber, const Write& write, const Where& where) {
   if (BufferWithRoom(fileNumber, kLongestNumberText, where) == nullptr) {
-    return WriteLine(fileNumber, HeldNumberText(x), where);
+    char text[kLongestNumberText];
+    return WriteLine(fileNumber, std::string_view(text, static_cast<std::size_t>(write(text) - text)), where);
   }
   OpenFileRecord& output = OutputFile(fileNumber, where);
   char* const start = output.buffer.get() + output.fill;
-  EndLineInBuffer(output, static_cast<std::size_t>(WriteNumberText(x, start) - start));
+  EndLineInBuffer(output, static_cast<std::size_t>(write(start) - start));
+}
+
+}  // namespace
+
+void WriteNumberLine(int fileNumber, number x, const Where& where) {
+  WriteShortLine(fileNumber, [x](char* at) { return WriteNumberText(x, at); }, where);
+}
+
+void WriteWholeNumberLine(int fileNumber, std::uint32_t whole, const Where& where) {
+  WriteShortLine(fileNumber, [whole](char* at) { return WriteWholeNumberText(whole, at); }, where);
 }
 
 void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Where& where) {
@@ -216,6 +232,33 @@ void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Wh
   }
   if (!ShiftCodes(file->buffer.get() + file->fill, line, shift)) RaiseRuntimeError(5, where);
   EndLineInBuffer(OutputFile(fileNumber, where), line.size());
+}
+
+void WriteWholeNumberAndShiftedLine(int fileNumber, std::uint32_t whole, std::string_view line, int shift,
+                                    const Where& where) {
+  // The usual pair is built in the buffer at once: the count line as WriteWholeNumberLine
+  // builds it, and the coded line behind it when that fits too, so that the buffer goes out
+  // where the calls one by one would send it. Any other goes line by line.
+  OpenFileRecord* const file = BufferWithRoom(fileNumber, kLongestNumberText, where);
+  if (file == nullptr) {
+    KeepWithNextLine(fileNumber, where);
+    WriteWholeNumberLine(fileNumber, whole, where);
+    return WriteShiftedLine(fileNumber, line, shift, where);
+  }
+  OpenFileRecord& output = OutputFile(fileNumber, where);
+  char* const start = output.buffer.get() + output.fill;
+  const auto countLength = static_cast<std::size_t>(WriteWholeNumberText(whole, start) - start);
+  const bool pairFits = LineFits(output, countLength + 2 + line.size());
+  if (!pairFits || !ShiftCodes(start + countLength + 2, line, shift)) {
+    output.keepWithNext = true;
+    EndLineInBuffer(output, countLength);  // the count line alone, its unit not ended
+    if (pairFits) RaiseRuntimeError(5, where);
+    return WriteShiftedLine(fileNumber, line, shift, where);
+  }
+  start[countLength] = '\r';
+  start[countLength + 1] = '\n';
+  output.keepWithNext = false;  // the pair ends its unit
+  EndLineInBuffer(output, countLength + 2 + line.size());
 }
 
 void CopyShiftedLines(int from, int to, int shift, const Where& where) {

@@ -66,9 +66,16 @@ bool AtEnd(int fileNumber, const Where& where = Where::current());
 void WriteLine(int fileNumber, std::string_view text, const Where& where = Where::current());
 // WriteLine of the number's text (NumberText), written straight into the file's buffer.
 void WriteNumberLine(int fileNumber, number x, const Where& where = Where::current());
+// WriteNumberLine(StoreNumber(whole)), the text made from the integer where it is its digits.
+void WriteWholeNumberLine(int fileNumber, std::uint32_t whole, const Where& where = Where::current());
 // WriteLine of the line with every code raised by `shift` (lowered when it is negative), built
 // in the file's buffer: error 5, and nothing written, when a code leaves 0-255.
 void WriteShiftedLine(int fileNumber, std::string_view line, int shift, const Where& where = Where::current());
+// KeepWithNextLine, WriteWholeNumberLine(whole) and WriteShiftedLine(line, shift), with the
+// same bytes and errors: a pair of lines that is one unit (a v1.1 count line and its coded line),
+// built in the file's buffer at once.
+void WriteWholeNumberAndShiftedLine(int fileNumber, std::uint32_t whole, std::string_view line, int shift,
+                                    const Where& where = Where::current());
 // Until file `from` is at its end, WriteShiftedLine(to, ReadLine(from), shift), with the same
 // bytes and the same errors at the same line; whole buffers of ordinary lines at a time.
 void CopyShiftedLines(int from, int to, int shift, const Where& where = Where::current());

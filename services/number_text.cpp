@@ -187,6 +187,8 @@ char* WriteEightDigitWhole(std::uint32_t whole, char* out) {
   return out + 4;
 }
 
+constexpr std::uint32_t kPlainWholeLimit = 10000000;  // whole numbers below it are written as their digits
+
 // The text of a magnitude that is not a whole number below 10^7, at `out`; returns its end.
 [[gnu::noinline]] char* WriteOtherMagnitude(float magnitude, char* out) {
   if (magnitude >= 1e7f && magnitude < 1e8f) return WriteEightDigitWhole(static_cast<std::uint32_t>(magnitude), out);
@@ -203,6 +205,33 @@ char* WriteEightDigitWhole(std::uint32_t whole, char* out) {
   return plain ? PlainNotation(rounded, out) : ExponentNotation(rounded, out);
 }
 
+// The digits of a whole number below 10^7 (zero as the digit 0), at `out`, which has room for
+// eight; returns their end. Its places with the leading zeros shifted out, the word stored
+// whole: four places for a number below 10^4 (the usual count line), else eight, with no branch
+// on the number of digits.
+char* WriteDigits(std::uint32_t whole, char* out) {
+  if (whole < 10000) {
+    const std::uint32_t places = std::uint32_t{kPlacePairs[whole / 100]} | std::uint32_t{kPlacePairs[whole % 100]} << 16;
+    const int leadingZeros = __builtin_ctz(places | std::uint32_t{1} << 24) / 8;  // the last place always stays
+    const std::uint32_t word = (places | static_cast<std::uint32_t>(kDigitZeros)) >> (8 * leadingZeros);
+    std::memcpy(out, &word, sizeof word);
+    return out + 4 - leadingZeros;
+  }
+  const std::uint64_t places = EightPlaces(whole);
+  const int leadingZeros = __builtin_ctzll(places | std::uint64_t{1} << 56) / 8;  // the last place always stays
+  const std::uint64_t word = (places | kDigitZeros) >> (8 * leadingZeros);
+  std::memcpy(out, &word, sizeof word);
+  return out + 8 - leadingZeros;
+}
+
+// The same, for the numbers the program prints most (a difference of the v1.1 coder) from a
+// table; the others as WriteDigits.
+char* WriteSmallDigits(std::uint32_t whole, char* out) {
+  if (whole >= kSmallTexts.size()) return WriteDigits(whole, out);
+  std::memcpy(out, &kSmallTexts[whole].digits, sizeof kSmallTexts[whole].digits);
+  return out + kSmallTexts[whole].count;
+}
+
 }  // namespace
 
 char* WriteNumberText(number x, char* out) {
@@ -211,17 +240,14 @@ char* WriteNumberText(number x, char* out) {
   const float magnitude = std::fabs(x);
   const auto whole = static_cast<std::uint32_t>(std::min(magnitude, 1e7f));
   if (magnitude >= 1e7f || static_cast<float>(whole) != magnitude) return WriteOtherMagnitude(magnitude, out);
-  if (whole < kSmallTexts.size()) {
-    std::memcpy(out, &kSmallTexts[whole].digits, sizeof kSmallTexts[whole].digits);
-    return out + kSmallTexts[whole].count;
-  }
-  // The usual whole number, written as it is (zero as the digit 0): its eight places with the
-  // leading zeros shifted out, the word stored whole (the text is followed by room enough).
-  const std::uint64_t places = EightPlaces(whole);
-  const int leadingZeros = __builtin_ctzll(places | std::uint64_t{1} << 56) / 8;  // the last place always stays
-  const std::uint64_t word = (places | kDigitZeros) >> (8 * leadingZeros);
-  std::memcpy(out, &word, sizeof word);
-  return out + 8 - leadingZeros;
+  return WriteSmallDigits(whole, out);  // the usual whole number, written as it is
+}
+
+char* WriteWholeNumberText(std::uint32_t whole, char* out) {
+  // Below 10^7 the number stores exactly and its text is a blank and its digits.
+  if (whole >= kPlainWholeLimit) return WriteNumberText(StoreNumber(whole), out);
+  *out = ' ';
+  return WriteDigits(whole, out + 1);
 }
 
 Text NumberText(number x) { return Text(HeldNumberText(x)); }
@@ -238,32 +264,31 @@ char* WritePrintedNumber(number x, char* out) {
 PrintedNumber::PrintedNumber(number x)
     : length_(static_cast<std::size_t>(WritePrintedNumber(x, text_) - text_)) {}
 
-CountedNumber::CountedNumber(number start) : value_(start) { writeText(); }
+CountedNumber::CountedNumber(number start) : value_(start), textValue_(start) { writeText(); }
 
-void CountedNumber::countOne(const Where& where) {
-  const number before = value_;
-  value_ = StoreNumber(value_ + 1.0, where);
-  // From 10^7 on the text shows eight digits rounded to seven, so it changes only when the
-  // number reaches one ending in 5; and from 2^24 on, one more is the same number.
-  if (value_ == before) return;
-  if (value_ > 1e7f && value_ < 1e8f && static_cast<std::uint32_t>(value_) % 10 != 5) return;
-  if (digitsOnly_ && value_ < 1e7f) {
-    std::size_t last = length_ - 2;  // before the blank that ends the text
-    while (text_[last] == '9') text_[last--] = '0';
-    if (text_[last] != ' ') {
-      ++text_[last];
-      return;
+void CountedNumber::catchUp() const {
+  const bool oneMore = value_ == static_cast<number>(textValue_ + 1.0);
+  textValue_ = value_;
+  if (oneMore) {
+    // From 10^7 on the text shows eight digits rounded to seven, so it changes only when the
+    // number reaches one ending in 5.
+    if (value_ > 1e7f && value_ < 1e8f && static_cast<std::uint32_t>(value_) % 10 != 5) return;
+    if (digitsOnly_ && value_ < 1e7f) {
+      std::size_t last = length_ - 2;  // before the blank that ends the text
+      while (text_[last] == '9') text_[last--] = '0';
+      if (text_[last] != ' ') {
+        ++text_[last];
+        return;
+      }
     }
   }
-  writeText();  // one digit more, or another form
+  writeText();  // one digit more, another form, or several counts on
 }
 
-void CountedNumber::writeText() {
+void CountedNumber::writeText() const {
   length_ = static_cast<std::size_t>(WritePrintedNumber(value_, text_) - text_);
   const std::string_view digits(text_ + 1, length_ - 2);
   digitsOnly_ = text_[0] == ' ' && digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
-
-
 
 }  // namespace services

@@ -2,7 +2,9 @@
 // digits, plain or in exponent notation, and the forms of it that are held in place.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "services/numbers.h"
@@ -36,25 +38,36 @@ class PrintedNumber {
 };
 // Writes the number's text at `out` (room for kLongestNumberText codes); returns its end.
 char* WriteNumberText(number x, char* out);
+// WriteNumberText(StoreNumber(whole), out), straight from the integer where that text is its
+// digits (below 10^7).
+char* WriteWholeNumberText(std::uint32_t whole, char* out);
 // A number counted up one at a time (a line number), with the text PrintNumber prints kept
-// beside it. While the number is whole and below 10^7 the next text is the last one with one
-// added to its last digit, the carry going left, instead of being worked out anew.
+// beside it. The text is brought up to date when it is asked for, so that counting where
+// nothing is printed costs no text; asked for at every count, while the number is whole and
+// below 10^7, the next text is the last one with one added to its last digit, the carry going
+// left, instead of being worked out anew.
 class CountedNumber {
  public:
   explicit CountedNumber(number start = 0);
   // The number becomes StoreNumber(number + 1).
-  void countOne(const Where& where = Where::current());
+  void countOne(const Where& where = Where::current()) { value_ = StoreNumber(value_ + 1.0, where); }
   number value() const { return value_; }
   // As PrintedNumber(value()).
-  std::string_view printed() const { return {text_, length_}; }
+  std::string_view printed() const {
+    if (textValue_ != value_) catchUp();
+    return {text_, std::min(length_, sizeof text_)};  // the bound said, for the compiler's checks of copies
+  }
 
  private:
-  void writeText();
+  void catchUp() const;
+  void writeText() const;
 
   number value_;
-  char text_[kLongestNumberText + 1];
-  std::size_t length_ = 0;
-  bool digitsOnly_ = false;  // the text is a blank, digits and a blank
+  // The text, of the value it was last brought up to.
+  mutable number textValue_;
+  mutable char text_[kLongestNumberText + 1];
+  mutable std::size_t length_ = 0;
+  mutable bool digitsOnly_ = false;  // the text is a blank, digits and a blank
 };
 // Writes the text PrintedNumber holds at `out` (room for kLongestNumberText + 1 codes); returns
 // its end.

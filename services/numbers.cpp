@@ -15,12 +15,16 @@ constexpr std::uint32_t kModulusMask = 0xFFFFFF;
 
 std::uint32_t generatorState = numbers::kInitialGeneratorState;
 
+std::uint32_t NextState() {
+  generatorState = (generatorState * kMultiplier + kIncrement) & kModulusMask;
+  return generatorState;
+}
+
 }  // namespace
 
-number RandomValue() {
-  generatorState = (generatorState * kMultiplier + kIncrement) & kModulusMask;
-  return static_cast<number>(generatorState) / 16777216.0f;
-}
+number RandomValue() { return static_cast<number>(NextState()) / 16777216.0f; }
+
+int RandomWholeBelow(int n) { return static_cast<int>(std::uint64_t{NextState()} * static_cast<std::uint32_t>(n) >> 24); }
 
 void SeedRandom(double seed) {
   // Bytes 4-5 and 6-7 of the little-endian representation are bits 32-47 and 48-63 of its

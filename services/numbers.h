@@ -17,6 +17,9 @@ using number = float;
 
 // The next value of the 24-bit generator, k / 2^24 for a whole k from 0 to 2^24 - 1.
 number RandomValue();
+// Floor(RandomValue() * n) for a whole n from 1 to 2^29, worked out in integers: the value is
+// k / 2^24, so the product is exact in either form and its floor is k × n / 2^24 rounded down.
+int RandomWholeBelow(int n);
 // Sets bits 8-23 of the generator state from the seed's double representation.
 void SeedRandom(double seed);
 // Seconds since midnight, to hundredths, as the nearest single-precision value.

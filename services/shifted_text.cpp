@@ -1,13 +1,14 @@
 // The whole-line shift. Every code is shifted modulo 256 while the same pass notes whether any
 // code lies outside the range that the shift keeps within 0-255; a line that had one is taken
-// back out. Where the processor allows it, sixteen codes go at a time (eight to fifteen as two
-// overlapping halves), which makes the shift of a line cost about as much as copying it.
+// back out. Where the processor allows it, sixteen codes go at a time (a shorter line as one
+// block), which makes the shift of a line cost about as much as copying it.
 #include "services/shifted_text.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
 
+#include "base/code_runs.h"
 #include "base/simd.h"
 
 namespace services {
@@ -33,10 +34,34 @@ template <typename Take>
   }
 }
 
+// The codes of a line of one to three: its first, middle and last code are every one of them,
+// taken without a loop whose end depends on the length, and compared without branches (the
+// codes of a text would send them either way).
+struct FewCodes {
+  explicit FewCodes(const std::uint8_t* codes, std::size_t count)
+      : first(codes[0]), middle(codes[count / 2]), last(codes[count - 1]) {}
+  static int Lower(int a, int b) { return b ^ ((a ^ b) & -static_cast<int>(a < b)); }
+  static int Higher(int a, int b) { return a ^ ((a ^ b) & -static_cast<int>(a < b)); }
+  int lowest() const { return Lower(first, Lower(middle, last)); }
+  int highest() const { return Higher(first, Higher(middle, last)); }
+  bool within(unsigned low, unsigned high) const {
+    const unsigned span = high - low;
+    return (first - low <= span) & (middle - low <= span) & (last - low <= span);
+  }
+  std::uint8_t first, middle, last;
+};
+
 // Writes every code of `from` plus `step` (modulo 256) to `to`; whether every code lay within
-// [lowest, highest].
+// [lowest, highest]. There is at least one code.
 bool ShiftEach(std::uint8_t* to, const std::uint8_t* from, std::size_t count, std::uint8_t step,
                std::uint8_t lowest, std::uint8_t highest) {
+  if (count < 4) {  // the short lines of a list, as bytes
+    const FewCodes codes(from, count);
+    to[0] = static_cast<std::uint8_t>(codes.first + step);
+    to[count / 2] = static_cast<std::uint8_t>(codes.middle + step);
+    to[count - 1] = static_cast<std::uint8_t>(codes.last + step);
+    return codes.within(lowest, highest);
+  }
 #if ZOVAVERE_SSE2
   const __m128i steps = _mm_set1_epi8(static_cast<char>(step));
   const __m128i lows = _mm_set1_epi8(static_cast<char>(lowest));
@@ -55,21 +80,18 @@ bool ShiftEach(std::uint8_t* to, const std::uint8_t* from, std::size_t count, st
     EachBlock(count, block);
     return inside();
   }
-  if (count >= 8) {  // two halves of eight, overlapping
-    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
-    const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + count - 8));
-    const __m128i shifted = shift(_mm_unpacklo_epi64(first, second));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), shifted);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + count - 8), _mm_unpackhi_epi64(shifted, shifted));
-    return inside();
-  }
-#endif
+  // A shorter line as one block: no loop whose end depends on its length.
+  const __m128i codes = base::text_scan::ShortBlock(reinterpret_cast<const char*>(from), count);
+  base::text_scan::StoreShortBlock(reinterpret_cast<char*>(to), count, shift(codes));
+  return inside();
+#else
   bool allInside = true;
   for (std::size_t i = 0; i < count; ++i) {
     allInside &= from[i] >= lowest && from[i] <= highest;
     to[i] = static_cast<std::uint8_t>(from[i] + step);
   }
   return allInside;
+#endif
 }
 
 }  // namespace
@@ -77,15 +99,23 @@ bool ShiftEach(std::uint8_t* to, const std::uint8_t* from, std::size_t count, st
 CodeRange RangeOf(std::string_view line) {
   const auto* const codes = reinterpret_cast<const std::uint8_t*>(line.data());
   const std::size_t count = line.size();
+  if (count > 0 && count < 4) {
+    const FewCodes few(codes, count);
+    return {few.lowest(), few.highest()};
+  }
 #if ZOVAVERE_SSE2
-  if (count >= 16) {
+  if (count > 0) {
     __m128i lowest = _mm_set1_epi8(static_cast<char>(0xFF));
     __m128i highest = _mm_setzero_si128();
-    EachBlock(count, [&](std::size_t at) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + at));
+    auto take = [&](__m128i block) {
       lowest = _mm_min_epu8(lowest, block);
       highest = _mm_max_epu8(highest, block);
-    });
+    };
+    if (count >= 16) {
+      EachBlock(count, [&](std::size_t at) { take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + at))); });
+    } else {
+      take(base::text_scan::ShortBlock(line.data(), count));  // no loop whose end depends on the length
+    }
     // The sixteen lanes folded into one.
     lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 8));
     lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 4));

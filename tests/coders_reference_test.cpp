@@ -150,6 +150,23 @@ std::string GeneratedText(unsigned seed, int highest) {
   return text;
 }
 
+// A text of twelve buffers of short lines, 0 to 3 codes from 1 to 200 (but the line ends and the
+// end mark), where the coder takes its fewest codes at once.
+std::string ShortLinesText(unsigned seed) {
+  std::mt19937 random(seed);
+  auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  std::string text;
+  while (text.size() < 12 * kBuffer) {
+    for (int i = pick(0, 3); i > 0; --i) {
+      int code = pick(1, 200);
+      while (code == 10 || code == 13 || code == 26) code = pick(1, 200);
+      text += static_cast<char>(code);
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
 struct Outcome {
   int status = 0;
   std::string transcript;
@@ -169,9 +186,9 @@ Outcome RunOperation(void (*operation)(), const std::string& name, std::uint32_t
 using CodersAgainstReference = testing_support::InTemporaryDirectory;
 
 TEST_F(CodersAgainstReference, V11CodeAndDecodeOfLargeFiles) {
-  for (const unsigned seed : {1u, 2u}) {
+  for (const unsigned seed : {1u, 2u, 3u}) {
     for (const char* name : {"text.c11", "copy.c11", "copy.txt"}) std::filesystem::remove(name);
-    const std::string text = GeneratedText(seed, seed == 1 ? 126 : 200);
+    const std::string text = seed == 3 ? ShortLinesText(seed) : GeneratedText(seed, seed == 1 ? 126 : 200);
     WriteBytes("text.txt", text);
     const std::vector<std::string> lines = ReferenceLines(text);
     const std::uint32_t state = 0x10000 * seed + 0x3456;

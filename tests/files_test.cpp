@@ -635,6 +635,48 @@ TEST_F(Files, EveryWriteEndsAtTheEndOfAUnit) {
   EXPECT_GT(lengthsSeen.size(), 10u) << "the writes went out buffer by buffer";
 }
 
+// A pair written at once has the bytes, the errors and the unit of its three calls, in buffers
+// too small for it, just large enough, and of the usual size.
+TEST_F(Files, APairWrittenAtOnceIsItsThreeCalls) {
+  WriteBytes("in.txt", "a\r\n");
+  OpenFile("in.txt", 1, ForReading);
+  for (const std::size_t bufferSize : {std::size_t{24}, std::size_t{100}, std::size_t{0}}) {
+    files_testing::SetBufferSize(bufferSize);
+    OpenFile("once.c11", 2, ForAppending);
+    OpenFile("three.c11", 3, ForAppending);
+    std::uint32_t state = 777;
+    for (int pair = 0; pair < 2000; ++pair) {
+      state = state * 1103515245u + 12345u;
+      std::string line((state >> 8) % 90, ' ');
+      for (std::size_t i = 0; i < line.size(); ++i) line[i] = static_cast<char>(32 + (state >> (i % 20)) % 95);
+      const std::uint32_t counts[] = {0, 57, 4128642, 9999999, 10000000, 16777217, state};
+      const std::uint32_t count = counts[pair % 7];
+      const int shift = static_cast<int>(state >> 24) % 129;
+      WriteWholeNumberAndShiftedLine(2, count, line, shift);
+      KeepWithNextLine(3);
+      WriteWholeNumberLine(3, count);
+      WriteShiftedLine(3, line, shift);
+    }
+    // A code beyond 255: error 5, and at the closing nothing of the pair stays.
+    EXPECT_EQ(ErrorOf([] { WriteWholeNumberAndShiftedLine(2, 12, "ab\xfa", 10); }), 5);
+    EXPECT_EQ(ErrorOf([] {
+      KeepWithNextLine(3);
+      WriteWholeNumberLine(3, 12);
+      WriteShiftedLine(3, "ab\xfa", 10);
+    }), 5);
+    CloseFile(2);
+    CloseFile(3);
+    const std::string bytes = ReadBytes("once.c11");
+    EXPECT_TRUE(bytes == ReadBytes("three.c11")) << "buffer " << bufferSize;
+    EXPECT_GT(bytes.size(), 100000u);
+    std::filesystem::remove("once.c11");
+    std::filesystem::remove("three.c11");
+  }
+  files_testing::SetBufferSize(0);
+  EXPECT_EQ(ErrorOf([] { WriteWholeNumberAndShiftedLine(1, 1, "a", 1); }), 54);
+  EXPECT_EQ(ErrorOf([] { WriteWholeNumberAndShiftedLine(4, 1, "a", 1); }), 52);
+}
+
 // A unit begun and not ended (the program's end between a count line and its coded line) is
 // not written at the closing: the file ends with the last whole unit.
 TEST_F(Files, AnUnfinishedUnitIsNotWrittenAtTheClosing) {
@@ -648,31 +690,47 @@ TEST_F(Files, AnUnfinishedUnitIsNotWrittenAtTheClosing) {
 
 // The host's end (a signal, a closed window) comes only between units. Here the end is asked
 // for before the first look, and a count line fills the buffer to its last byte but its line
-// end: the look after that buffer must wait for the coded line.
+// end: the look after that buffer must wait for the coded line. Written at once, each count
+// line is written as WriteWholeNumberLine writes it: the one that does not fit sends the buffer
+// out, and the look after that ends the program before its pair.
 TEST_F(Files, TheHostsEndComesBetweenUnits) {
-  host::TestHost ending;  // attached for this test only; no file is open when it goes
-  ending.quitAt(0, 128 + 15);
-  AttachPlatform(ending);
   const std::string coded(1764, 'c');
-  OpenFile("out.c11", 2, ForAppending);
-  WriteLine(2, ".txt");
-  int status = 0;
-  try {
-    for (int pair = 0; pair < 100; ++pair) {
-      KeepWithNextLine(2);
-      WriteLine(2, " 57");
-      WriteLine(2, coded);
+  struct Way {
+    const char* what;
+    std::function<void()> writePair;
+    int pairsKept;
+  };
+  const Way ways[] = {
+      {"line by line",
+       [&] {
+         KeepWithNextLine(2);
+         WriteLine(2, " 57");
+         WriteLine(2, coded);
+       },
+       38},  // 6 + 37 x 1771 = 65533
+      {"at once", [] { WriteWholeNumberAndShiftedLine(2, 57, std::string(1764, 'b'), 1); }, 37},
+  };
+  for (const Way& way : ways) {
+    host::TestHost ending;  // attached for this way only; no file is open when it goes
+    ending.quitAt(0, 128 + 15);
+    AttachPlatform(ending);
+    std::filesystem::remove("out.c11");
+    OpenFile("out.c11", 2, ForAppending);
+    WriteLine(2, ".txt");
+    int status = 0;
+    try {
+      for (int pair = 0; pair < 100; ++pair) way.writePair();
+    } catch (const ProgramEnd& end) {
+      status = end.exitStatus;
     }
-  } catch (const ProgramEnd& end) {
-    status = end.exitStatus;
+    EXPECT_EQ(status, 128 + 15) << way.what;
+    EXPECT_EQ(CloseAllFiles(), 0) << way.what;
+    std::string expected = ".txt\r\n";
+    for (int pair = 0; pair < way.pairsKept; ++pair) expected += " 57\r\n" + coded + "\r\n";
+    const std::string bytes = ReadBytes("out.c11");
+    EXPECT_EQ(bytes.size(), expected.size()) << way.what;
+    EXPECT_TRUE(bytes == expected) << way.what;
   }
-  EXPECT_EQ(status, 128 + 15);
-  EXPECT_EQ(CloseAllFiles(), 0);
-  std::string expected = ".txt\r\n";
-  for (int pair = 0; pair < 38; ++pair) expected += " 57\r\n" + coded + "\r\n";  // 6 + 37 x 1771 = 65533
-  const std::string bytes = ReadBytes("out.c11");
-  EXPECT_EQ(bytes.size(), expected.size());
-  EXPECT_TRUE(bytes == expected);
 }
 
 // A named pipe as an output: refused when no one reads it (the program must not become its

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "services/number_reader.h"
@@ -142,6 +143,34 @@ TEST(TextToNumber, ReadsTheStartOfTheTextAndReportsReaderFailures) {
   };
   EXPECT_EQ(errorOf("1E999"), 6);
   EXPECT_EQ(errorOf("1.5%"), 13);
+}
+
+// The count line's form against a plain loop: a blank and one to nine digits, at every length,
+// with a byte just outside the digits (or far from them) at every place.
+TEST(PlainCount, TakesABlankAndOneToNineDigitsAndNothingElse) {
+  auto reference = [](const std::string& text) -> std::optional<std::uint32_t> {
+    if (text.size() < 2 || text.size() > 10 || text[0] != ' ') return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+      value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
+    }
+    return value;
+  };
+  for (std::size_t length = 0; length <= 12; ++length) {
+    std::string text(length, ' ');
+    for (std::size_t i = 1; i < length; ++i) text[i] = static_cast<char>('0' + (i * 7 + length) % 10);
+    ASSERT_EQ(PlainCount(text), reference(text)) << '"' << text << '"';
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char other : {'/', ':', '\0', ' ', '\xb0', '\xb9', 'y', '\x10'}) {
+        std::string changed = text;
+        changed[at] = other;
+        ASSERT_EQ(PlainCount(changed), reference(changed)) << '"' << changed << "\" at " << at;
+      }
+    }
+  }
+  EXPECT_EQ(PlainCount(" 999999999"), 999999999u);
+  EXPECT_EQ(PlainCount(" 000000004"), 4u);
 }
 
 // Count lines as the coder writes them take a short way; it must give what the reader gives,

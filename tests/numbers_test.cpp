@@ -62,6 +62,24 @@ TEST(Generator, FullPeriodGivesEveryValueOnceAndDifferencesOneTo126) {
   for (int d = 1; d <= 126; ++d) EXPECT_GT(differences[d], 0) << d;
 }
 
+TEST(Generator, WholeDrawsAreTheFloorOfTheValueTimesTheBound) {
+  // Every state of a period for the coder's bound, and a stretch of one for the others.
+  for (const int n : {126, 1, 2, 127, 256, 1000, 1 << 29}) {
+    const int draws = n == 126 ? 1 << 24 : 1 << 16;
+    std::uint32_t state = 0x123456;
+    int mismatches = 0;
+    for (int i = 0; i < draws; ++i) {
+      numbers::SetGeneratorState(state);
+      const double expected = Floor(static_cast<double>(RandomValue()) * n);
+      numbers::SetGeneratorState(state);
+      const int whole = RandomWholeBelow(n);
+      mismatches += whole != expected;
+      state = numbers::GeneratorState();
+    }
+    EXPECT_EQ(mismatches, 0) << n;
+  }
+}
+
 TEST(Generator, SeedingReplacesBits8To23ByTheXorOfTheUpperWords) {
   struct Case {
     double seed;
@@ -256,21 +274,49 @@ void ExpectSameAsReference(const std::vector<float>& values, const char* sample)
   EXPECT_EQ(mismatches, 0) << sample;
 }
 
-// A counted number's text is the printed text of its value at every count: through the
-// carries, from a negative or a fraction, at 10^7 where the text turns to exponent notation,
-// and at 2^24 where adding one no longer changes the value.
+// A counted number's text is the printed text of its value, asked for at every count or now
+// and then: through the carries, from a negative or a fraction, at 10^7 where the text turns to
+// exponent notation, and at 2^24 where adding one no longer changes the value.
 TEST(NumberText, ACountedNumberKeepsThePrintedTextOfItsValue) {
   const std::pair<number, int> runs[] = {{0.0f, 120000}, {9990.0f, 20}, {-3.0f, 8},     {2.5f, 5},
                                          {9999990.0f, 20}, {99999.0f, 3}, {12345670.0f, 30}, {16777200.0f, 40}};
-  for (const auto& [start, counts] : runs) {
-    CountedNumber counted(start);
-    for (int i = 0; i <= counts; ++i) {
-      ASSERT_EQ(counted.printed(), std::string_view(PrintedNumber(counted.value()))) << start << " + " << i;
-      const number before = counted.value();
-      counted.countOne();
-      ASSERT_EQ(counted.value(), StoreNumber(before + 1.0)) << start << " + " << i;
+  for (const int askedEvery : {1, 3, 7}) {
+    for (const auto& [start, counts] : runs) {
+      CountedNumber counted(start);
+      for (int i = 0; i <= counts; ++i) {
+        if (i % askedEvery == 0) {
+          ASSERT_EQ(counted.printed(), std::string_view(PrintedNumber(counted.value())))
+              << start << " + " << i << ", asked every " << askedEvery;
+        }
+        const number before = counted.value();
+        counted.countOne();
+        ASSERT_EQ(counted.value(), StoreNumber(before + 1.0)) << start << " + " << i;
+      }
     }
   }
+}
+
+// The text of a whole number made from the integer is the text of the number it stores as: at
+// the bounds of the digit table, of eight places, of plain notation (10^7), of exactness (2^24)
+// and of the integer.
+TEST(NumberText, AWholeNumberHasTheTextOfTheNumberItStoresAs) {
+  std::vector<std::uint32_t> values;
+  for (std::uint32_t i = 0; i <= 20000; ++i) values.push_back(i);
+  for (const std::int64_t bound : {128LL, 10000000LL, 16777216LL, 100000000LL, 0xFFFFFFFFLL}) {
+    for (std::int64_t v = bound - 3; v <= std::min<std::int64_t>(bound + 3, 0xFFFFFFFF); ++v) {
+      values.push_back(static_cast<std::uint32_t>(v));
+    }
+  }
+  std::mt19937 random(20261225);
+  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<std::uint32_t>(random()) >> (random() % 32));
+  int mismatches = 0;
+  for (const std::uint32_t whole : values) {
+    char text[kLongestNumberText + 8];
+    const std::string_view written(text, static_cast<std::size_t>(WriteWholeNumberText(whole, text) - text));
+    const std::string expected = NumberText(StoreNumber(whole));
+    if (written != expected && ++mismatches <= 10) ADD_FAILURE() << whole << " gives \"" << written << "\"";
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(NumberText, AgreesWithTheExactExpansionOverManyValues) {
