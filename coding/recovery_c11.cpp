@@ -41,12 +41,29 @@ struct Edge {
   std::int32_t textBytes = 0;
   std::uint8_t lostCrs = 0;       // LFs of the coded bytes that were a coded CR LF
   std::array<std::int32_t, kMostLostCarriageReturns> lostCrAt{};
+  Score before = kNoScore;  // the best reading up to its start
+  Score reached = kNoScore;  // the best reading up to its end, once that is known
+  Score after = kNoScore;   // the best reading from its end to the settling cut
 };
 
 bool IsLineEdgeByte(std::uint8_t b) { return b == kCr || b == kLf; }
 
-// A byte that no edge starts at, whatever comes before it.
-bool StartsNothing(std::uint8_t b) { return b != ' ' && b != '.' && b != kEndMark && !IsLineEdgeByte(b); }
+// The first byte in [from, to) that an edge may start at or after (a blank, a dot, an end mark,
+// a CR or an LF), or `to`. Eight bytes at a time: a word holds one of them when one of its bytes
+// XOR the byte sought is zero (the classic test for a zero byte).
+const std::uint8_t* FirstEdgeStart(const std::uint8_t* from, const std::uint8_t* to) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  auto zeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  for (; to - from >= 8; from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from, 8);
+    if ((zeroByte(word ^ (kOnes * ' ')) | zeroByte(word ^ (kOnes * '.')) | zeroByte(word ^ (kOnes * kEndMark)) |
+         zeroByte(word ^ (kOnes * kCr)) | zeroByte(word ^ (kOnes * kLf))) != 0)
+      break;
+  }
+  while (from < to && *from != ' ' && *from != '.' && *from != kEndMark && !IsLineEdgeByte(*from)) ++from;
+  return from;
+}
 
 // Whether the bytes hold more than `most` CR LF pairs. A divisor smaller than the line's own
 // gives a span over several real lines, each with its CR LF: this turns it down before it
@@ -135,43 +152,41 @@ class C11Reader {
   void run() {
     fill(2 * kLongestEdge);
     lfFile_ = MostLineEndsAreLf();
-    forward_.assign(bytes_.size() + 1, kNoScore);
-    bestIn_.assign(bytes_.size() + 1, kSkip);
-    forward_[0] = 0;
     std::int64_t lastLook = 0;
-    for (std::int64_t p = 0;; ++p) {
+    for (std::int64_t p = 0;;) {
+      fill(p + kLongestEdge + 16);
+      arrive(p);
       if (p - lastLook >= kSettleStep) {
         lastLook = p;
         if (!settleBefore(p) && p - base_ > kForcedSettle) forceSettle(p);
       }
-      fill(p + kLongestEdge + 16);
       if (p >= end()) break;
       proposeExtension(p);
       proposePairs(p);
       proposePadding(p);
-      relax(p + 1, forwardAt(p) - kUnreadableByteCost, kSkip);  // the byte as unreadable
-      // Most bytes start no edge (not a blank, dot or end mark, nor after a line end): they are
-      // only read as unreadable, in a loop of their own.
-      if (IsLineEdgeByte(at(p))) continue;
-      const std::int64_t next = std::find_if_not(bytesAt(p + 1), bytesAt(end()), StartsNothing) - bytes_.data() + base_;
-      for (; p + 1 < next; ++p) relax(p + 2, forwardAt(p + 1) - kUnreadableByteCost, kSkip);
+      p = nextPosition(p, lastLook + kSettleStep);
     }
     settle(end(), false);
   }
 
  private:
-  static constexpr std::int32_t kSkip = -1;     // reached over one unreadable byte
-  static constexpr std::int32_t kDropped = -2;  // by an edge since dropped; always bettered
+  static constexpr std::int64_t kSkip = -1;  // reached over unreadable bytes
 
-  // The window of bytes [base_, end()).
-  std::uint8_t at(std::int64_t pos) const { return bytes_[static_cast<std::size_t>(pos - base_)]; }
-  std::int64_t end() const { return base_ + static_cast<std::int64_t>(bytes_.size()); }
+  // The window of bytes [base_, end()); the bytes before base_ are kept, unread, until they are
+  // many, so that a settling moves none.
+  std::uint8_t at(std::int64_t pos) const { return bytes_[static_cast<std::size_t>(pos - base_) + dead_]; }
+  const std::uint8_t* bytesAt(std::int64_t pos) const { return bytes_.data() + dead_ + (pos - base_); }
+  std::int64_t end() const { return base_ + static_cast<std::int64_t>(bytes_.size() - dead_); }
   // Whether the file ends at pos (only known once the source is read out).
   bool endsAt(std::int64_t pos) const { return sourceDone_ && pos == end(); }
   bool beyondEnd(std::int64_t pos) const { return sourceDone_ && pos > end(); }
 
   void fill(std::int64_t upTo) {
     if (sourceDone_ || end() >= upTo) return;
+    if (dead_ > bytes_.size() / 2) {
+      bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(dead_));
+      dead_ = 0;
+    }
     while (!sourceDone_ && end() < upTo) {
       char chunk[64 * 1024];
       const std::size_t got = source_.read(chunk, sizeof chunk);
@@ -181,8 +196,6 @@ class C11Reader {
       }
       bytes_.insert(bytes_.end(), chunk, chunk + got);
     }
-    forward_.resize(bytes_.size() + 1, kNoScore);
-    bestIn_.resize(bytes_.size() + 1, kDropped);
   }
 
   bool MostLineEndsAreLf() const {
@@ -194,20 +207,79 @@ class C11Reader {
     return alone > withCr;
   }
 
-  Score& forwardAt(std::int64_t pos) { return forward_[static_cast<std::size_t>(pos - base_)]; }
-  std::int32_t& bestInAt(std::int64_t pos) { return bestIn_[static_cast<std::size_t>(pos - base_)]; }
-
-  void relax(std::int64_t to, Score score, std::int32_t via) {
-    if (score > forwardAt(to)) {
-      forwardAt(to) = score;
-      bestInAt(to) = via;
+  // The next position where something happens: an edge may start there (a blank, a dot, an end
+  // mark, or the byte after a line end), an edge ends there, or a settling is due. The bytes
+  // between are only read as unreadable, which costs nothing to pass.
+  std::int64_t nextPosition(std::int64_t p, std::int64_t settleAt) {
+    if (IsLineEdgeByte(at(p))) return p + 1;
+    const std::int64_t limit = std::min(settleAt, ends_.empty() ? INT64_MAX : ends_.front().to);
+    for (std::int64_t q = p + 1;;) {
+      const std::int64_t stop = std::min(limit, end());
+      q = FirstEdgeStart(bytesAt(q), bytesAt(stop)) - bytesAt(q) + q;
+      if (q < stop || stop == limit || sourceDone_) return q;
+      fill(q + kLongestEdge + 16);
     }
   }
 
+  // The bytes from the last position where a reading arrived to p are read as unreadable: the
+  // best reading up to p is the best of the edges that end at p and of the best position
+  // before, less the unreadable bytes since.
+  void arrive(std::int64_t p) {
+    Score best = p == 0 ? 0 : kNoScore;
+    std::int64_t via = kSkip;
+    arrived_.clear();
+    while (!ends_.empty() && ends_.front().to == p) {
+      const std::int64_t id = ends_.front().edge;
+      std::pop_heap(ends_.begin(), ends_.end(), std::greater<>());
+      ends_.pop_back();
+      if (id < edgeBase_) continue;  // dropped, and far less likely than reading its bytes as unreadable
+      const Edge& edge = edgeById(id);
+      arrived_.push_back(id);
+      if (edge.before + edge.score > best) {
+        best = edge.before + edge.score;
+        via = id;
+      }
+    }
+    const Score unread = reach_ == kNoScore ? kNoScore : reach_ - kUnreadableByteCost * p;
+    if (best < unread || (best == unread && via == kSkip)) {
+      best = unread;
+      via = kSkip;
+    }
+    forward_ = best;
+    for (const std::int64_t id : arrived_) edgeById(id).reached = best;
+    if (arrived_.empty() && p != 0) return;
+    nodes_.push_back({p, best, via, reachFrom_, 0, 0});
+    if (reach_ == kNoScore || best + kUnreadableByteCost * p >= reach_) {
+      reach_ = best + kUnreadableByteCost * p;
+      reachFrom_ = p;
+    }
+    nodes_.back().reach = reach_;
+    nodes_.back().reachFrom = reachFrom_;
+  }
+
+  // The best reading up to pos (at or after the window's start, at most the position arrived at)
+  // and its last step: an edge, or unreadable bytes from a position.
+  struct Way {
+    Score score = kNoScore;
+    std::int64_t via = kSkip;
+    std::int64_t from = 0;  // where the unreadable bytes start
+  };
+  Way wayTo(std::int64_t pos) const {
+    auto node = std::upper_bound(nodes_.begin(), nodes_.end(), pos, [](std::int64_t p, const Node& n) { return p < n.pos; });
+    if (node == nodes_.begin()) return {};
+    --node;
+    if (node->pos == pos) return {node->forward, node->via, node->skipFrom};
+    return {node->reach - kUnreadableByteCost * pos, kSkip, node->reachFrom};
+  }
+
+  Edge& edgeById(std::int64_t id) { return edges_[static_cast<std::size_t>(id - edgeBase_)]; }
+
   void add(Edge edge) {
     if (edge.score <= kNoScore) return;
+    edge.before = forward_;
     edges_.push_back(edge);
-    relax(edge.to, forwardAt(edge.from) + edge.score, static_cast<std::int32_t>(edges_.size() - 1));
+    ends_.push_back({edge.to, edgeBase_ + static_cast<std::int64_t>(edges_.size()) - 1});
+    std::push_heap(ends_.begin(), ends_.end(), std::greater<>());
   }
 
   // A line end at pos: its length (2 for CR LF, 1 for an LF alone in an LF file), 0 for none.
@@ -241,7 +313,7 @@ class C11Reader {
     Score score = kFirstExtensionScore;
     if (p > 0) {
       if (!dot) score = kExtensionWithoutDotScore;
-      else score = IsCommonExtension(&bytes_[static_cast<std::size_t>(p + 1 - base_)]) ? kCommonExtensionScore
+      else score = IsCommonExtension(bytesAt(p + 1)) ? kCommonExtensionScore
                                                                                        : kOtherExtensionScore;
     }
     add({.from = p, .to = p + 4 + lineEnd, .score = score + odd * kOddNameCharacterScore,
@@ -291,8 +363,6 @@ class C11Reader {
     return {.from = p, .kind = kind, .difference = static_cast<std::int16_t>(d), .length = length,
             .textStart = start, .textBytes = length};
   }
-
-  const std::uint8_t* bytesAt(std::int64_t pos) const { return bytes_.data() + (pos - base_); }
 
   void proposeWholeLine(std::int64_t p, std::int64_t start, int d, std::int32_t length) {
     const std::int64_t stop = start + length;
@@ -418,14 +488,14 @@ class C11Reader {
   // Whether an edge may still be on a reading within the certain margin of the best: once its
   // end is reached, against the best way there; before, against the bound that unreadable
   // bytes give from `now`.
-  bool stillLikely(Edge& edge, std::int64_t now) {
+  bool stillLikely(Edge& edge, std::int64_t now) const {
     if (edge.pruned) return false;
-    const Score through = forwardAt(edge.from) + edge.score;
+    const Score through = edge.before + edge.score;
     if (edge.to <= now) {
-      edge.pruned = through < forwardAt(edge.to) - kCertainMargin;
+      edge.pruned = through < edge.reached - kCertainMargin;
       return !edge.pruned;
     }
-    return through >= forwardAt(now) - kUnreadableByteCost * (edge.to - now) - kCertainMargin;
+    return through >= forward_ - kUnreadableByteCost * (edge.to - now) - kCertainMargin;
   }
 
   // Settles before the last position at or before `now` that no likely edge crosses; false
@@ -443,17 +513,47 @@ class C11Reader {
     return true;
   }
 
-  // No cut after a long stretch: the readings through `now` are taken as all there are.
+  // No cut after a long stretch: the readings through `now` are taken as all there are. Every
+  // edge still to end crosses it.
   void forceSettle(std::int64_t now) {
-    for (Edge& edge : edges_) {
-      if (edge.from < now && edge.to > now) edge.pruned = true;
+    for (const End& end : ends_) {
+      if (end.edge >= edgeBase_) edgeById(end.edge).pruned = true;
     }
-    for (std::int64_t q = now + 1; q <= end(); ++q) {
-      forwardAt(q) = kNoScore;
-      bestInAt(q) = kDropped;
-    }
+    ends_.clear();
     settle(now, true);
   }
+
+  // The best readings from the positions before the cut to the cut, as the best reading from
+  // the first edge start at or after each, less the unreadable bytes before it: for each start
+  // (latest first) the best of its edges' scores and readings after them, less kUnreadableByteCost
+  // a byte of its position, kept as a maximum over the starts from it on.
+  class ReadingsAfter {
+   public:
+    ReadingsAfter(std::vector<std::pair<std::int64_t, Score>>& starts, std::int64_t cut) : starts_(starts) {
+      starts_.clear();
+      starts_.emplace_back(cut, -kUnreadableByteCost * cut);
+    }
+    // The best reading from pos to the cut (pos after every start added so far but the last).
+    Score from(std::int64_t pos) const {
+      // Starts are added latest first: the earliest at or after pos is the last such.
+      const auto after = std::partition_point(starts_.begin(), starts_.end(), [&](const auto& s) { return s.first >= pos; });
+      return std::prev(after)->second + kUnreadableByteCost * pos;
+    }
+    void add(std::int64_t start, Score best) {
+      const Score value = std::max(starts_.back().second, best - kUnreadableByteCost * start);
+      if (starts_.back().first == start) starts_.back().second = value;
+      else starts_.emplace_back(start, value);
+    }
+
+   private:
+    std::vector<std::pair<std::int64_t, Score>>& starts_;
+  };
+
+  struct PathStep {
+    std::int64_t edge = kSkip;  // or unreadable bytes [from, to)
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+  };
 
   struct PathLine {
     std::size_t edge = 0;
@@ -462,49 +562,47 @@ class C11Reader {
   };
 
   void settle(std::int64_t cut, bool forced) {
-    const auto size = static_cast<std::size_t>(cut - base_);
-    // The best reading from each position to the cut: the edges from their last start back,
-    // and between starts the bytes read as unreadable.
-    std::vector<Score> backward(size + 1, kNoScore);
-    backward[size] = 0;
-    std::size_t known = size;  // backward[known] and after are settled
-    auto unreadableDownTo = [&](std::size_t i) {
-      for (Score score = backward[known]; known > i;) backward[--known] = score -= kUnreadableByteCost;
-    };
+    // The best reading from each edge's end to the cut, the edges from their last start back.
+    ReadingsAfter after(starts_, cut);
     for (std::size_t e = edges_.size(); e-- > 0;) {
       Edge& edge = edges_[e];
       if (edge.from >= cut || edge.to > cut || !stillLikely(edge, cut)) continue;
-      const auto i = static_cast<std::size_t>(edge.from - base_);
-      if (i < known) unreadableDownTo(i);
-      backward[i] = std::max(backward[i], edge.score + backward[static_cast<std::size_t>(edge.to - base_)]);
+      edge.after = after.from(edge.to);
+      after.add(edge.from, edge.score + edge.after);
     }
-    unreadableDownTo(0);
 
     // The best reading up to the cut, from its end back.
-    std::vector<std::int32_t> path;
+    std::vector<PathStep> path;
     for (std::int64_t pos = cut; pos > base_;) {
-      const std::int32_t via = bestInAt(pos);
-      path.push_back(via);
-      pos = via == kSkip ? pos - 1 : edges_[static_cast<std::size_t>(via)].from;
+      const Way way = wayTo(pos);
+      if (way.via == kSkip || way.via < edgeBase_) {
+        const std::int64_t from = std::max(way.from, base_);
+        path.push_back({kSkip, from, pos});
+        pos = from;
+      } else {
+        path.push_back({way.via, edgeById(way.via).from, pos});
+        pos = path.back().from;
+      }
     }
     std::reverse(path.begin(), path.end());
+    const Score total = wayTo(cut).score;
 
     // Each line's rivals: every other reading of a byte range that holds its first byte.
     std::vector<PathLine> lines;
     std::vector<std::int64_t> lineStarts;
-    for (const std::int32_t via : path) {
-      if (via == kSkip || !IsLine(edges_[static_cast<std::size_t>(via)].kind)) continue;
-      const Edge& edge = edges_[static_cast<std::size_t>(via)];
+    for (const PathStep& step : path) {
+      if (step.edge == kSkip || !IsLine(edgeById(step.edge).kind)) continue;
+      const Edge& edge = edgeById(step.edge);
       PathLine line;
-      line.edge = static_cast<std::size_t>(via);
-      line.rival = forwardAt(edge.from) - kUnreadableByteCost + backward[static_cast<std::size_t>(edge.from + 1 - base_)];
+      line.edge = static_cast<std::size_t>(step.edge - edgeBase_);
+      line.rival = edge.before - kUnreadableByteCost + after.from(edge.from + 1);
       lines.push_back(line);
       lineStarts.push_back(edge.from);
     }
     for (std::size_t e = 0; e < edges_.size() && edges_[e].from < cut; ++e) {
       const Edge& edge = edges_[e];
       if (edge.to > cut || edge.pruned) continue;
-      const Score through = forwardAt(edge.from) + edge.score + backward[static_cast<std::size_t>(edge.to - base_)];
+      const Score through = edge.before + edge.score + edge.after;
       auto first = std::lower_bound(lineStarts.begin(), lineStarts.end(), edge.from);
       for (auto it = first; it != lineStarts.end() && *it < edge.to; ++it) {
         PathLine& line = lines[static_cast<std::size_t>(it - lineStarts.begin())];
@@ -514,7 +612,6 @@ class C11Reader {
       }
     }
 
-    const Score total = forwardAt(cut);
     std::size_t lineIndex = 0;
     std::int64_t unreadableFrom = -1;
     std::int64_t pos = base_;
@@ -522,31 +619,26 @@ class C11Reader {
       if (unreadableFrom >= 0) sink_.unreadable(unreadableFrom, pos);
       unreadableFrom = -1;
     };
-    for (const std::int32_t via : path) {
-      if (via == kSkip) {
+    for (const PathStep& step : path) {
+      const Edge* edge = step.edge == kSkip ? nullptr : &edgeById(step.edge);
+      if (edge == nullptr || edge->kind == EdgeKind::cutHeader) {
         if (unreadableFrom < 0) unreadableFrom = pos;
-        ++pos;
-        continue;
-      }
-      const Edge& edge = edges_[static_cast<std::size_t>(via)];
-      if (edge.kind == EdgeKind::cutHeader) {
-        if (unreadableFrom < 0) unreadableFrom = pos;
-        pos = edge.to;
+        pos = step.to;
         continue;
       }
       endUnreadable();
-      switch (edge.kind) {
+      switch (edge->kind) {
         case EdgeKind::extension:
-          startCoding(edge);
+          startCoding(*edge);
           break;
         case EdgeKind::padding:
-          sink_.padding(edge.from, edge.to);
+          sink_.padding(edge->from, edge->to);
           break;
         default:
-          emitLine(lines[lineIndex++], total, forced && edge.to > cut - kLongestEdge);
+          emitLine(lines[lineIndex++], total, forced && edge->to > cut - kLongestEdge);
           break;
       }
-      pos = edge.to;
+      pos = edge->to;
     }
     endUnreadable();
     drop(cut);
@@ -581,35 +673,59 @@ class C11Reader {
     sink_.line(out);
   }
 
-  // Forgets everything before the cut.
+  // Forgets everything before the cut: the bytes (left in place until they are many), the edges
+  // that start before it, and the positions arrived at before it but the last, which the
+  // unreadable bytes after it may still start from.
   void drop(std::int64_t cut) {
     const auto gone = static_cast<std::size_t>(cut - base_);
     if (gone == 0) return;
-    byteBeforeBase_ = bytes_[gone - 1];
-    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(gone));
-    forward_.erase(forward_.begin(), forward_.begin() + static_cast<std::ptrdiff_t>(gone));
-    bestIn_.erase(bestIn_.begin(), bestIn_.begin() + static_cast<std::ptrdiff_t>(gone));
+    byteBeforeBase_ = at(cut - 1);
+    dead_ += gone;
     const auto kept = std::find_if(edges_.begin(), edges_.end(), [&](const Edge& e) { return e.from >= cut; });
-    const auto removed = static_cast<std::int32_t>(kept - edges_.begin());
+    edgeBase_ += kept - edges_.begin();
     edges_.erase(edges_.begin(), kept);
-    for (std::int32_t& via : bestIn_) {
-      if (via >= 0) via = via >= removed ? via - removed : kDropped;
-    }
+    const auto after = std::lower_bound(nodes_.begin(), nodes_.end(), cut, [](const Node& n, std::int64_t p) { return n.pos < p; });
+    if (after != nodes_.begin()) nodes_.erase(nodes_.begin(), std::prev(after));
     base_ = cut;
   }
+
+  // A position that a reading arrives at by an edge (or the file's start): the best reading up
+  // to it, and the best up to it or before it plus kUnreadableByteCost a byte of its position,
+  // from which the best reading of any later position over unreadable bytes follows.
+  struct Node {
+    std::int64_t pos = 0;
+    Score forward = kNoScore;
+    std::int64_t via = kSkip;
+    std::int64_t skipFrom = 0;  // via kSkip: where the unreadable bytes start
+    Score reach = kNoScore;
+    std::int64_t reachFrom = 0;
+  };
+  // An edge's end not reached yet.
+  struct End {
+    std::int64_t to = 0;
+    std::int64_t edge = 0;
+    auto operator<=>(const End&) const = default;
+  };
 
   Source& source_;
   Sink& sink_;
   std::vector<std::uint8_t> bytes_;
+  std::size_t dead_ = 0;   // bytes_ before the window's start
   std::int64_t base_ = 0;
   bool sourceDone_ = false;
   bool lfFile_ = false;
   std::uint8_t byteBeforeBase_ = 0;
   std::int64_t paddingResume_ = -1;
   std::int64_t countLinesRead_ = 0;
-  std::vector<Score> forward_;       // best score of a reading of the bytes before each position
-  std::vector<std::int32_t> bestIn_;  // how that reading reaches it
-  std::vector<Edge> edges_;          // in the order of their starts
+  Score forward_ = kNoScore;       // the best reading up to the position arrived at
+  Score reach_ = kNoScore;         // the best of those of the nodes so far, plus their positions' cost
+  std::int64_t reachFrom_ = 0;     // and its node
+  std::vector<Node> nodes_;        // in order
+  std::vector<Edge> edges_;        // in the order of their starts
+  std::int64_t edgeBase_ = 0;      // the number of edges dropped: edges_[0]'s number
+  std::vector<End> ends_;          // a heap, nearest first
+  std::vector<std::int64_t> arrived_;
+  std::vector<std::pair<std::int64_t, Score>> starts_;  // of a settling, kept for its room
 };
 
 }  // namespace
