@@ -78,57 +78,50 @@ bool HasMoreLineEndsThan(const std::uint8_t* from, const std::uint8_t* to, int m
   return false;
 }
 
-// Whether d divides n, by one multiplication: n * ceil(2^64 / d) wraps below ceil(2^64 / d)
-// exactly when it does (for n below 2^32). Every count line's divisors are found by it.
+// The differences 1-kLargestDifference that divide a count of up to seven digits, as one byte
+// (0 or 1) each: d divides n exactly when n * ceil(2^32 / d) wraps below ceil(2^32 / d), which
+// holds for n below 2^25. One multiplication a difference, all of them in a loop without a
+// branch that the compiler vectorises.
+constexpr int kDifferenceSlots = 128;
 struct DivisibilityTable {
-  std::array<std::uint64_t, kLargestDifference + 1> factor{};
+  std::array<std::uint32_t, kDifferenceSlots> factor{};
   DivisibilityTable() {
-    for (int d = 1; d <= kLargestDifference; ++d) factor[static_cast<std::size_t>(d)] = UINT64_MAX / static_cast<std::uint64_t>(d) + 1;
+    for (int d = 1; d < kDifferenceSlots; ++d) factor[static_cast<std::size_t>(d)] = UINT32_MAX / static_cast<std::uint32_t>(d) + 1;
   }
 };
 const DivisibilityTable kDivisibility;
 
-bool Divides(int d, std::uint32_t n) {
-  const std::uint64_t factor = kDivisibility.factor[static_cast<std::size_t>(d)];
-  return n * factor <= factor - 1;
+void DifferencesDividing(std::uint32_t n, std::array<std::uint8_t, kDifferenceSlots>& divides) {
+  for (std::size_t d = 0; d < kDifferenceSlots; ++d) {
+    const std::uint32_t factor = kDivisibility.factor[d];
+    divides[d] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(n * factor) <= static_cast<std::uint32_t>(factor - 1));
+  }
+  divides[0] = 0;
+  divides[kDifferenceSlots - 1] = 0;  // above kLargestDifference
 }
 
-// The divisors of n from 1 to kLargestDifference, smallest first: the powers of the primes
-// below it that divide n, multiplied out (some thirty tests where trying every difference
-// takes 126).
-int SmallDivisors(std::uint32_t n, std::array<std::uint8_t, kLargestDifference>& divisors) {
-  static constexpr int kPrimes[] = {2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37, 41,  43,  47,
-                                    53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103, 107, 109, 113};
-  divisors[0] = 1;
-  int found = 1;
-  std::array<std::uint64_t, 2> seen{2, 0};  // bit d: d divides n
-  for (const int prime : kPrimes) {
-    if (!Divides(prime, n)) continue;
-    const int before = found;
-    for (int power = prime;; power *= prime) {
-      for (int i = 0; i < before; ++i) {
-        const int divisor = divisors[static_cast<std::size_t>(i)] * power;
-        if (divisor > kLargestDifference) continue;
-        divisors[static_cast<std::size_t>(found++)] = static_cast<std::uint8_t>(divisor);
-        seen[static_cast<std::size_t>(divisor / 64)] |= std::uint64_t{1} << (divisor % 64);
-      }
-      if (power * prime > kLargestDifference || !Divides(power * prime, n)) break;
+// Calls take(d) for each difference marked, smallest first, eight marks a word.
+template <typename Take>
+void ForEachMarked(const std::array<std::uint8_t, kDifferenceSlots>& marks, int lowest, int highest, Take take) {
+  for (int word = lowest / 8; word <= highest / 8; ++word) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, marks.data() + 8 * word, 8);
+    for (; bytes != 0; bytes &= bytes - 1) {
+      const int d = 8 * word + std::countr_zero(bytes) / 8;
+      if (d >= lowest && d <= highest) take(d);
     }
   }
-  // Smallest first, from the bits.
-  int next = 0;
-  for (std::size_t word = 0; word < seen.size(); ++word) {
-    for (std::uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
-      divisors[static_cast<std::size_t>(next++)] = static_cast<std::uint8_t>(64 * word + static_cast<std::size_t>(std::countr_zero(bits)));
-    }
-  }
-  return found;
 }
 
-// A character that a file name's last four characters may hold.
-bool IsNameCharacter(std::uint8_t c) {
-  return c > 32 && c != 127 && std::strchr("\"*+,/:;<=>?[\\]|", c) == nullptr;
-}
+// A character that a file name's last four characters may hold, looked up.
+struct NameCharacterTable {
+  std::array<bool, 256> is{};
+  NameCharacterTable() {
+    for (int c = 33; c < 256; ++c) is[static_cast<std::size_t>(c)] = c != 127 && std::strchr("\"*+,/:;<=>?[\\]|", c) == nullptr;
+  }
+};
+const NameCharacterTable kNameCharacters;
+bool IsNameCharacter(std::uint8_t c) { return kNameCharacters.is[c]; }
 
 bool IsOddNameCharacter(std::uint8_t c) {
   return !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
@@ -346,17 +339,15 @@ class C11Reader {
     }
     const int lowest = static_cast<int>(std::max<std::int64_t>(1, (count + kLongestLine - 1) / kLongestLine));
     const int highest = static_cast<int>(std::min<std::int64_t>(kLargestDifference, count));
-    std::array<std::uint8_t, kLargestDifference> divisors;
-    const int found = SmallDivisors(static_cast<std::uint32_t>(count), divisors);
-    for (int i = 0; i < found; ++i) {
-      const int d = divisors[static_cast<std::size_t>(i)];
-      if (d < lowest || d > highest) continue;
+    std::array<std::uint8_t, kDifferenceSlots> divides;
+    DifferencesDividing(static_cast<std::uint32_t>(count), divides);
+    ForEachMarked(divides, lowest, highest, [&](int d) {
       const auto length = static_cast<std::int32_t>(count / d);
       proposeWholeLine(p, start, d, length);
       if (beyondEnd(start + length)) proposeCutAtEnd(p, start, d, length);
       if (lfFile_ && d <= kLargestLfDifference) proposeLostCarriageReturns(p, start, d, length);
       if (d <= kLargestCutDifference) proposeCutByAppend(p, start, d, length);
-    }
+    });
   }
 
   Edge lineEdge(std::int64_t p, std::int64_t start, int d, std::int32_t length, EdgeKind kind) const {
