@@ -42,8 +42,12 @@ struct Edge {
   std::uint8_t lostCrs = 0;       // LFs of the coded bytes that were a coded CR LF
   std::array<std::int32_t, kMostLostCarriageReturns> lostCrAt{};
   Score before = kNoScore;  // the best reading up to its start
+  std::int64_t beforeVia = -1;  // its last step: an edge, or (-1) unreadable bytes from a node
+  std::int64_t beforeFrom = 0;
   Score reached = kNoScore;  // the best reading up to its end, once that is known
-  Score after = kNoScore;   // the best reading from its end to the settling cut
+  std::int64_t toNode = 0;   // the node of its end, once that is known
+  Score after = kNoScore;    // the best reading from its end to the settling cut
+  Score afterFirstByte = kNoScore;  // the best from the byte after its start to the cut
 };
 
 bool IsLineEdgeByte(std::uint8_t b) { return b == kCr || b == kLf; }
@@ -239,12 +243,17 @@ class C11Reader {
       via = kSkip;
     }
     forward_ = best;
-    for (const std::int64_t id : arrived_) edgeById(id).reached = best;
+    way_ = {best, via, reachFrom_};
     if (arrived_.empty() && p != 0) return;
+    const std::int64_t node = nodeBase_ + static_cast<std::int64_t>(nodes_.size());
+    for (const std::int64_t id : arrived_) {
+      edgeById(id).reached = best;
+      edgeById(id).toNode = node;
+    }
     nodes_.push_back({p, best, via, reachFrom_, 0, 0});
     if (reach_ == kNoScore || best + kUnreadableByteCost * p >= reach_) {
       reach_ = best + kUnreadableByteCost * p;
-      reachFrom_ = p;
+      reachFrom_ = node;
     }
     nodes_.back().reach = reach_;
     nodes_.back().reachFrom = reachFrom_;
@@ -255,7 +264,7 @@ class C11Reader {
   struct Way {
     Score score = kNoScore;
     std::int64_t via = kSkip;
-    std::int64_t from = 0;  // where the unreadable bytes start
+    std::int64_t from = 0;  // the node where the unreadable bytes start
   };
   Way wayTo(std::int64_t pos) const {
     auto node = std::upper_bound(nodes_.begin(), nodes_.end(), pos, [](std::int64_t p, const Node& n) { return p < n.pos; });
@@ -270,6 +279,8 @@ class C11Reader {
   void add(Edge edge) {
     if (edge.score <= kNoScore) return;
     edge.before = forward_;
+    edge.beforeVia = way_.via;
+    edge.beforeFrom = way_.from;
     edges_.push_back(edge);
     ends_.push_back({edge.to, edgeBase_ + static_cast<std::int64_t>(edges_.size()) - 1});
     std::push_heap(ends_.begin(), ends_.end(), std::greater<>());
@@ -514,31 +525,59 @@ class C11Reader {
     settle(now, true);
   }
 
-  // The best readings from the positions before the cut to the cut, as the best reading from
-  // the first edge start at or after each, less the unreadable bytes before it: for each start
-  // (latest first) the best of its edges' scores and readings after them, less kUnreadableByteCost
-  // a byte of its position, kept as a maximum over the starts from it on.
-  class ReadingsAfter {
-   public:
-    ReadingsAfter(std::vector<std::pair<std::int64_t, Score>>& starts, std::int64_t cut) : starts_(starts) {
-      starts_.clear();
-      starts_.emplace_back(cut, -kUnreadableByteCost * cut);
+  // The best reading from each likely edge's end to the cut, and from the byte after its start:
+  // the edges from their last start back, each start's best kept less kUnreadableByteCost a
+  // byte of its position as a maximum over the starts from it on, so that the best from any
+  // position is that maximum plus its own position's cost. The nodes (where edges end) take the
+  // maximum over the starts at or after them, once every such start is in.
+  void readingsAfter(std::int64_t cut) {
+    Score fromStarts = -kUnreadableByteCost * cut;  // the cut itself, where the best reading is empty
+    std::int64_t groupFrom = -1;
+    Score groupBest = kNoScore;
+    std::size_t node = nodes_.size();
+    for (std::size_t e = edges_.size(); e-- > 0;) {
+      Edge& edge = edges_[e];
+      if (edge.from >= cut || edge.to > cut || !stillLikely(edge, cut)) continue;
+      if (edge.from != groupFrom) {
+        if (groupFrom >= 0) fromStarts = std::max(fromStarts, groupBest - kUnreadableByteCost * groupFrom);
+        for (; node > 0 && nodes_[node - 1].pos > edge.from; --node) {
+          nodes_[node - 1].after = fromStarts + kUnreadableByteCost * nodes_[node - 1].pos;
+        }
+        groupFrom = edge.from;
+        groupBest = kNoScore;
+      }
+      edge.afterFirstByte = fromStarts + kUnreadableByteCost * (edge.from + 1);
+      edge.after = nodes_[static_cast<std::size_t>(edge.toNode - nodeBase_)].after;
+      groupBest = std::max(groupBest, edge.score + edge.after);
     }
-    // The best reading from pos to the cut (pos after every start added so far but the last).
-    Score from(std::int64_t pos) const {
-      // Starts are added latest first: the earliest at or after pos is the last such.
-      const auto after = std::partition_point(starts_.begin(), starts_.end(), [&](const auto& s) { return s.first >= pos; });
-      return std::prev(after)->second + kUnreadableByteCost * pos;
-    }
-    void add(std::int64_t start, Score best) {
-      const Score value = std::max(starts_.back().second, best - kUnreadableByteCost * start);
-      if (starts_.back().first == start) starts_.back().second = value;
-      else starts_.emplace_back(start, value);
-    }
+  }
 
-   private:
-    std::vector<std::pair<std::int64_t, Score>>& starts_;
-  };
+  // The best reading up to the cut, from its end back through each step's way in; its score.
+  Score bestPath(std::int64_t cut) {
+    path_.clear();
+    Way way = wayTo(cut);
+    const Score total = way.score;
+    for (std::int64_t pos = cut; pos > base_;) {
+      if (way.via != kSkip && way.via >= edgeBase_) {
+        const Edge& edge = edgeById(way.via);
+        path_.push_back({way.via, edge.from, pos});
+        pos = edge.from;
+        way = {edge.before, edge.beforeVia, edge.beforeFrom};
+        continue;
+      }
+      // Unreadable bytes from a node (from the window's start when it is before it).
+      if (way.from < nodeBase_ || nodes_[static_cast<std::size_t>(way.from - nodeBase_)].pos <= base_) {
+        path_.push_back({kSkip, base_, pos});
+        break;
+      }
+      const Node& node = nodes_[static_cast<std::size_t>(way.from - nodeBase_)];
+      path_.push_back({kSkip, node.pos, pos});
+      pos = node.pos;
+      way = {node.forward, node.via, node.skipFrom};
+    }
+    std::reverse(path_.begin(), path_.end());
+    return total;
+  }
 
   struct PathStep {
     std::int64_t edge = kSkip;  // or unreadable bytes [from, to)
@@ -553,50 +592,29 @@ class C11Reader {
   };
 
   void settle(std::int64_t cut, bool forced) {
-    // The best reading from each edge's end to the cut, the edges from their last start back.
-    ReadingsAfter after(starts_, cut);
-    for (std::size_t e = edges_.size(); e-- > 0;) {
-      Edge& edge = edges_[e];
-      if (edge.from >= cut || edge.to > cut || !stillLikely(edge, cut)) continue;
-      edge.after = after.from(edge.to);
-      after.add(edge.from, edge.score + edge.after);
-    }
-
-    // The best reading up to the cut, from its end back.
-    std::vector<PathStep> path;
-    for (std::int64_t pos = cut; pos > base_;) {
-      const Way way = wayTo(pos);
-      if (way.via == kSkip || way.via < edgeBase_) {
-        const std::int64_t from = std::max(way.from, base_);
-        path.push_back({kSkip, from, pos});
-        pos = from;
-      } else {
-        path.push_back({way.via, edgeById(way.via).from, pos});
-        pos = path.back().from;
-      }
-    }
-    std::reverse(path.begin(), path.end());
-    const Score total = wayTo(cut).score;
+    readingsAfter(cut);
+    const Score total = bestPath(cut);
 
     // Each line's rivals: every other reading of a byte range that holds its first byte.
     std::vector<PathLine> lines;
     std::vector<std::int64_t> lineStarts;
-    for (const PathStep& step : path) {
+    for (const PathStep& step : path_) {
       if (step.edge == kSkip || !IsLine(edgeById(step.edge).kind)) continue;
       const Edge& edge = edgeById(step.edge);
       PathLine line;
       line.edge = static_cast<std::size_t>(step.edge - edgeBase_);
-      line.rival = edge.before - kUnreadableByteCost + after.from(edge.from + 1);
+      line.rival = edge.before - kUnreadableByteCost + edge.afterFirstByte;
       lines.push_back(line);
       lineStarts.push_back(edge.from);
     }
+    std::size_t first = 0;  // the first line starting at or after the edge's start
     for (std::size_t e = 0; e < edges_.size() && edges_[e].from < cut; ++e) {
       const Edge& edge = edges_[e];
+      while (first < lineStarts.size() && lineStarts[first] < edge.from) ++first;
       if (edge.to > cut || edge.pruned) continue;
       const Score through = edge.before + edge.score + edge.after;
-      auto first = std::lower_bound(lineStarts.begin(), lineStarts.end(), edge.from);
-      for (auto it = first; it != lineStarts.end() && *it < edge.to; ++it) {
-        PathLine& line = lines[static_cast<std::size_t>(it - lineStarts.begin())];
+      for (std::size_t l = first; l < lineStarts.size() && lineStarts[l] < edge.to; ++l) {
+        PathLine& line = lines[l];
         if (line.edge == e) continue;
         line.rival = std::max(line.rival, through);
         if (IsLine(edge.kind)) line.alternatives.emplace_back(through, e);
@@ -610,7 +628,7 @@ class C11Reader {
       if (unreadableFrom >= 0) sink_.unreadable(unreadableFrom, pos);
       unreadableFrom = -1;
     };
-    for (const PathStep& step : path) {
+    for (const PathStep& step : path_) {
       const Edge* edge = step.edge == kSkip ? nullptr : &edgeById(step.edge);
       if (edge == nullptr || edge->kind == EdgeKind::cutHeader) {
         if (unreadableFrom < 0) unreadableFrom = pos;
@@ -676,7 +694,10 @@ class C11Reader {
     edgeBase_ += kept - edges_.begin();
     edges_.erase(edges_.begin(), kept);
     const auto after = std::lower_bound(nodes_.begin(), nodes_.end(), cut, [](const Node& n, std::int64_t p) { return n.pos < p; });
-    if (after != nodes_.begin()) nodes_.erase(nodes_.begin(), std::prev(after));
+    if (after != nodes_.begin()) {
+      nodeBase_ += std::prev(after) - nodes_.begin();
+      nodes_.erase(nodes_.begin(), std::prev(after));
+    }
     base_ = cut;
   }
 
@@ -687,9 +708,10 @@ class C11Reader {
     std::int64_t pos = 0;
     Score forward = kNoScore;
     std::int64_t via = kSkip;
-    std::int64_t skipFrom = 0;  // via kSkip: where the unreadable bytes start
+    std::int64_t skipFrom = 0;  // via kSkip: the node where the unreadable bytes start
     Score reach = kNoScore;
     std::int64_t reachFrom = 0;
+    Score after = kNoScore;  // the best reading from it to the settling cut
   };
   // An edge's end not reached yet.
   struct End {
@@ -711,12 +733,14 @@ class C11Reader {
   Score forward_ = kNoScore;       // the best reading up to the position arrived at
   Score reach_ = kNoScore;         // the best of those of the nodes so far, plus their positions' cost
   std::int64_t reachFrom_ = 0;     // and its node
+  Way way_;                        // how the best reading reaches the position arrived at
   std::vector<Node> nodes_;        // in order
+  std::int64_t nodeBase_ = 0;      // the number of nodes dropped: nodes_[0]'s number
   std::vector<Edge> edges_;        // in the order of their starts
   std::int64_t edgeBase_ = 0;      // the number of edges dropped: edges_[0]'s number
   std::vector<End> ends_;          // a heap, nearest first
   std::vector<std::int64_t> arrived_;
-  std::vector<std::pair<std::int64_t, Score>> starts_;  // of a settling, kept for its room
+  std::vector<PathStep> path_;     // of a settling, kept for its room
 };
 
 }  // namespace
