@@ -149,6 +149,8 @@ class C11Reader {
   void run() {
     fill(2 * kLongestEdge);
     lfFile_ = MostLineEndsAreLf();
+    lineEndsKnown_ = true;
+    findAppendMarks();
     std::int64_t lastLook = 0;
     for (std::int64_t p = 0;;) {
       fill(p + kLongestEdge + 16);
@@ -193,6 +195,7 @@ class C11Reader {
       }
       bytes_.insert(bytes_.end(), chunk, chunk + got);
     }
+    if (lineEndsKnown_) findAppendMarks();
   }
 
   bool MostLineEndsAreLf() const {
@@ -435,15 +438,9 @@ class C11Reader {
   void proposeCutByAppend(std::int64_t p, std::int64_t start, int d, std::int32_t length) {
     const std::int64_t from = std::max(start, start + length + 2 - kEndMarkSearch);
     const std::int64_t to = std::min(start + length, end());
-    for (std::int64_t c = from; c < to; ++c) {
-      const void* dot = std::memchr(bytesAt(c), '.', static_cast<std::size_t>(to - c));
-      if (dot == nullptr) return;
-      c = static_cast<const std::uint8_t*>(dot) - bytes_.data() + base_;
-      if (c + 6 >= end()) continue;
-      bool name = true;
-      for (int i = 1; i < 4; ++i) name = name && IsNameCharacter(at(c + i));
-      const int lineEnd = name ? lineEndAt(c + 4) : 0;
-      if (lineEnd == 0 || c + 4 + lineEnd >= end() || at(c + 4 + lineEnd) != ' ') continue;
+    for (auto mark = std::lower_bound(appendMarks_.begin(), appendMarks_.end(), from);
+         mark != appendMarks_.end() && *mark < to; ++mark) {
+      const std::int64_t c = *mark;
       int last = kLineEdge;
       const Score prefix = LineScore(bytesAt(start), static_cast<std::size_t>(c - start), d, false, &last);
       if (prefix == kNoScore || !ReadableAfter(last, kEndMark - d)) continue;
@@ -454,6 +451,24 @@ class C11Reader {
                    Nats(std::log(static_cast<double>(std::max<std::int64_t>(1, countLinesRead_))));
       add(edge);
     }
+  }
+
+  // Where a later coding may start over a line: a dot, three name characters, a line end and
+  // the blank of a count line. Found in the bytes as they come (those whose count line's blank
+  // is in), so that a line looks up the few in its last bytes.
+  void findAppendMarks() {
+    const std::int64_t last = end() - 7;
+    std::int64_t c = std::max(marksFound_, base_);
+    for (; c <= last; ++c) {
+      const void* dot = std::memchr(bytesAt(c), '.', static_cast<std::size_t>(last + 1 - c));
+      if (dot == nullptr) break;
+      c = static_cast<const std::uint8_t*>(dot) - bytesAt(base_) + base_;
+      bool name = true;
+      for (int i = 1; i < 4; ++i) name = name && IsNameCharacter(at(c + i));
+      const int lineEnd = name ? lineEndAt(c + 4) : 0;
+      if (lineEnd != 0 && at(c + 4 + lineEnd) == ' ') appendMarks_.push_back(c);
+    }
+    marksFound_ = std::max(marksFound_, last + 1);
   }
 
   void proposePadding(std::int64_t p) {
@@ -698,6 +713,7 @@ class C11Reader {
       nodeBase_ += std::prev(after) - nodes_.begin();
       nodes_.erase(nodes_.begin(), std::prev(after));
     }
+    appendMarks_.erase(appendMarks_.begin(), std::lower_bound(appendMarks_.begin(), appendMarks_.end(), cut));
     base_ = cut;
   }
 
@@ -741,6 +757,9 @@ class C11Reader {
   std::vector<End> ends_;          // a heap, nearest first
   std::vector<std::int64_t> arrived_;
   std::vector<PathStep> path_;     // of a settling, kept for its room
+  bool lineEndsKnown_ = false;
+  std::vector<std::int64_t> appendMarks_;  // in order
+  std::int64_t marksFound_ = 0;    // the bytes before have been looked at
 };
 
 }  // namespace
