@@ -354,7 +354,7 @@ class C11Reader {
     const int lowest = static_cast<int>(std::max<std::int64_t>(1, (count + kLongestLine - 1) / kLongestLine));
     const int highest = static_cast<int>(std::min<std::int64_t>(kLargestDifference, count));
     std::array<std::uint8_t, kDifferenceSlots> divides;
-    DifferencesDividing(static_cast<std::uint32_t>(count), divides);
+    if (!differencesAtLineEnds(start, count, lowest, highest, divides)) DifferencesDividing(static_cast<std::uint32_t>(count), divides);
     ForEachMarked(divides, lowest, highest, [&](int d) {
       const auto length = static_cast<std::int32_t>(count / d);
       proposeWholeLine(p, start, d, length);
@@ -362,6 +362,31 @@ class C11Reader {
       if (lfFile_ && d <= kLargestLfDifference) proposeLostCarriageReturns(p, start, d, length);
       if (d <= kLargestCutDifference) proposeCutByAppend(p, start, d, length);
     });
+  }
+
+  // In a file of CR LF line ends, away from its end and from any place where a later coding may
+  // start, a line can only be whole: it ends at one of the next kMostCodedLineEnds + 1 CR LF
+  // pairs. The differences that make it end there are marked, and no other needs trying; false
+  // where every divisor of the count must be tried.
+  bool differencesAtLineEnds(std::int64_t start, std::int64_t count, int lowest, int highest,
+                             std::array<std::uint8_t, kDifferenceSlots>& marks) const {
+    const std::int64_t reach = start + std::min<std::int64_t>(count, kLongestLine);
+    if (lfFile_ || (sourceDone_ && reach + 2 >= end())) return false;
+    const auto mark = std::lower_bound(appendMarks_.begin(), appendMarks_.end(), start);
+    if (mark != appendMarks_.end() && *mark < reach) return false;
+    marks.fill(0);
+    int found = 0;
+    for (const std::uint8_t* at = bytesAt(start); found <= kMostCodedLineEnds; ++at) {
+      at = static_cast<const std::uint8_t*>(std::memchr(at, kCr, static_cast<std::size_t>(bytesAt(reach + 1) - at)));
+      if (at == nullptr) break;
+      if (at[1] != kLf) continue;
+      ++found;
+      const std::int64_t length = at - bytesAt(start);
+      if (length == 0 || count % length != 0) continue;
+      const std::int64_t d = count / length;
+      if (d >= lowest && d <= highest) marks[static_cast<std::size_t>(d)] = 1;
+    }
+    return true;
   }
 
   Edge lineEdge(std::int64_t p, std::int64_t start, int d, std::int32_t length, EdgeKind kind) const {

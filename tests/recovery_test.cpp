@@ -257,6 +257,36 @@ TEST(RecoveryProperty, NoCertainLineIsWrongOnAnyDamage) {
   }
 }
 
+// Lines far from the end of a long file of CR LF line ends are tried only at the next line ends,
+// where the end of a short file, an LF file and the last bytes before a later coding try every
+// divisor: coded line ends, stray bytes and a later coding in the middle read the same there.
+TEST(RecoveryProperty, LongFilesReadRightAwayFromTheirEnds) {
+  std::mt19937 random(22);
+  std::vector<std::string> truth = TextLines(random, 1500);
+  std::vector<int> differences;
+  for (const std::string& line : truth) {
+    differences.push_back(line.find('\t') != std::string::npos && random() % 3 == 0 ? std::array{1, 4, 17}[random() % 3]
+                                                                                      : 1 + static_cast<int>(random() % 126));
+  }
+  std::string file = CodedV11(truth, differences);
+  // Stray bytes at a line start a third of the way in, and a later coding in the middle.
+  const std::size_t third = file.find("\r\n ", file.size() / 3) + 2;
+  file.insert(third, "#\x01stray\x7f");
+  const std::vector<std::string> later = TextLines(random, 1500);
+  file += CodedV11(later, std::vector<int>(later.size(), 33), ".doc");
+  truth.insert(truth.end(), later.begin(), later.end());
+  const Kept kept = Recovered(file);
+  ExpectNoCertainWrong(file, kept, truth, Format::c11);
+  EXPECT_EQ(kept.texts(), truth);
+  EXPECT_EQ(kept.unreadable.size(), 1u);
+  EXPECT_EQ(kept.codings.size(), 2u);
+  std::string converted;  // the same as an LF file
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    if (!(file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')) converted += file[i];
+  }
+  ExpectNoCertainWrong(converted, Recovered(converted), truth, Format::c11);
+}
+
 TEST(RecoveryProperty, UndamagedCodFilesReadWhole) {
   std::mt19937 random(21);
   std::uniform_int_distribution<int> offsets(recovery::kLowestOffset, recovery::kHighestOffset);
