@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/simd.h"
 #include "coding/recovery.h"
 #include "coding/recovery_model.h"
 
@@ -53,9 +54,18 @@ struct Edge {
 bool IsLineEdgeByte(std::uint8_t b) { return b == kCr || b == kLf; }
 
 // The first byte in [from, to) that an edge may start at or after (a blank, a dot, an end mark,
-// a CR or an LF), or `to`. Eight bytes at a time: a word holds one of them when one of its bytes
-// XOR the byte sought is zero (the classic test for a zero byte).
+// a CR or an LF), or `to`. Sixteen bytes at a time where the processor allows it; else eight: a
+// word holds one of them when one of its bytes XOR the byte sought is zero (the classic test for
+// a zero byte).
 const std::uint8_t* FirstEdgeStart(const std::uint8_t* from, const std::uint8_t* to) {
+#if ZOVAVERE_SSE2
+  for (; to - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    auto is = [&](std::uint8_t b) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(b))); };
+    const __m128i starts = _mm_or_si128(_mm_or_si128(is(' '), is('.')), _mm_or_si128(is(kEndMark), _mm_or_si128(is(kCr), is(kLf))));
+    if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(starts)); mask != 0) return from + std::countr_zero(mask);
+  }
+#endif
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
   auto zeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
   for (; to - from >= 8; from += 8) {
@@ -141,6 +151,13 @@ bool IsCommonExtension(const std::uint8_t* name) {
   }
   return false;
 }
+
+// The differences a count line is tried with, smallest first.
+struct Differences {
+  std::array<std::uint8_t, kLargestDifference> d{};
+  int count = 0;
+  void add(int difference) { d[static_cast<std::size_t>(count++)] = static_cast<std::uint8_t>(difference); }
+};
 
 class C11Reader {
  public:
@@ -353,15 +370,20 @@ class C11Reader {
     }
     const int lowest = static_cast<int>(std::max<std::int64_t>(1, (count + kLongestLine - 1) / kLongestLine));
     const int highest = static_cast<int>(std::min<std::int64_t>(kLargestDifference, count));
-    std::array<std::uint8_t, kDifferenceSlots> divides;
-    if (!differencesAtLineEnds(start, count, lowest, highest, divides)) DifferencesDividing(static_cast<std::uint32_t>(count), divides);
-    ForEachMarked(divides, lowest, highest, [&](int d) {
+    Differences differences;
+    if (!differencesAtLineEnds(start, count, lowest, highest, differences)) {
+      std::array<std::uint8_t, kDifferenceSlots> divides;
+      DifferencesDividing(static_cast<std::uint32_t>(count), divides);
+      ForEachMarked(divides, lowest, highest, [&](int d) { differences.add(d); });
+    }
+    for (int i = 0; i < differences.count; ++i) {
+      const int d = differences.d[static_cast<std::size_t>(i)];
       const auto length = static_cast<std::int32_t>(count / d);
       proposeWholeLine(p, start, d, length);
       if (beyondEnd(start + length)) proposeCutAtEnd(p, start, d, length);
       if (lfFile_ && d <= kLargestLfDifference) proposeLostCarriageReturns(p, start, d, length);
       if (d <= kLargestCutDifference) proposeCutByAppend(p, start, d, length);
-    });
+    }
   }
 
   // In a file of CR LF line ends, away from its end and from any place where a later coding may
@@ -369,12 +391,11 @@ class C11Reader {
   // pairs. The differences that make it end there are marked, and no other needs trying; false
   // where every divisor of the count must be tried.
   bool differencesAtLineEnds(std::int64_t start, std::int64_t count, int lowest, int highest,
-                             std::array<std::uint8_t, kDifferenceSlots>& marks) const {
+                             Differences& differences) const {
     const std::int64_t reach = start + std::min<std::int64_t>(count, kLongestLine);
     if (lfFile_ || (sourceDone_ && reach + 2 >= end())) return false;
     const auto mark = std::lower_bound(appendMarks_.begin(), appendMarks_.end(), start);
     if (mark != appendMarks_.end() && *mark < reach) return false;
-    marks.fill(0);
     int found = 0;
     for (const std::uint8_t* at = bytesAt(start); found <= kMostCodedLineEnds; ++at) {
       at = static_cast<const std::uint8_t*>(std::memchr(at, kCr, static_cast<std::size_t>(bytesAt(reach + 1) - at)));
@@ -384,8 +405,10 @@ class C11Reader {
       const std::int64_t length = at - bytesAt(start);
       if (length == 0 || count % length != 0) continue;
       const std::int64_t d = count / length;
-      if (d >= lowest && d <= highest) marks[static_cast<std::size_t>(d)] = 1;
+      if (d >= lowest && d <= highest) differences.add(static_cast<int>(d));
     }
+    // Each further line end makes the line longer: its difference smaller. Smallest first.
+    std::reverse(differences.d.begin(), differences.d.begin() + differences.count);
     return true;
   }
 
