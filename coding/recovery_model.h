@@ -21,7 +21,8 @@ inline bool ReadableAfter(int previous, int code) {
 // kNoScore when a code is not readable. `last` receives the last code.
 Score LineScore(const std::uint8_t* bytes, std::size_t size, int shift, bool closed, int* last = nullptr);
 
-// The codes of those bytes lowered by `shift`.
+// The codes of those bytes lowered by `shift`; into `text`, which keeps its room.
 std::string Lowered(const std::uint8_t* bytes, std::size_t size, int shift);
+void LowerInto(const std::uint8_t* bytes, std::size_t size, int shift, std::string& text);
 
 }  // namespace coding::recovery
