@@ -137,6 +137,50 @@ TEST(RecoveryFixtures, TwoOffsetsInOneCodFileAreSplit) {
   EXPECT_EQ(kept.certain(), truth);
 }
 
+// A .cod file is read a window of a megabyte at a time: a later window goes on under the offset
+// found unless its lines vote for another, and a coding under another offset that starts in a
+// later window, or a stretch of stray bytes there, is still found where it starts.
+TEST(RecoveryFixtures, LongCodFilesKeepOrChangeTheirOffsetFromWindowToWindow) {
+  std::mt19937 random(9);
+  std::vector<std::string> first, second;
+  std::string file;
+  while (file.size() < 2500000) {
+    const std::vector<std::string> lines = TextLines(random, 200);
+    file += CodedV10(lines, 97);
+    first.insert(first.end(), lines.begin(), lines.end());
+  }
+  const std::size_t secondStart = file.size();
+  while (file.size() < 3200000) {
+    const std::vector<std::string> lines = TextLines(random, 200);
+    file += CodedV10(lines, 40);
+    second.insert(second.end(), lines.begin(), lines.end());
+  }
+  std::vector<std::string> truth = first;
+  truth.insert(truth.end(), second.begin(), second.end());
+  const Kept kept = Recovered(file);
+  ASSERT_EQ(kept.codings.size(), 2u);
+  EXPECT_EQ(kept.codings[0].offset, 97);
+  EXPECT_GE(kept.codings[0].offsetMargin, 12);
+  EXPECT_EQ(kept.codings[1].offset, 40);
+  EXPECT_EQ(kept.codings[1].firstByte, static_cast<std::int64_t>(secondStart));
+  EXPECT_EQ(kept.certain(), truth);
+  ExpectNoCertainWrong(file, kept, truth, Format::cod);
+
+  // Under one offset throughout, with stray bytes in the third megabyte: one coding, the stray
+  // line unreadable, the rest certain; and the same file under the offset given.
+  std::string one = CodedV10(first, 97);
+  const std::size_t stray = one.find("\r\n", 2200000) + 2;
+  one.insert(stray, "\x01\x02\x03\r\n");
+  const Kept single = Recovered(one);
+  ASSERT_EQ(single.codings.size(), 1u);
+  EXPECT_EQ(single.certain(), first);
+  ASSERT_EQ(single.unreadable.size(), 1u);
+  EXPECT_EQ(single.unreadable[0].first, static_cast<std::int64_t>(stray));
+  recovery::Options options;
+  options.offset = 97;
+  EXPECT_EQ(Recovered(one, options).certain(), first);
+}
+
 TEST(RecoveryFixtures, EveryOffsetOfAnUndamagedCodFileIsFoundAndCertain) {
   std::mt19937 random(3);
   const std::vector<std::string> lines = TextLines(random, 10);
