@@ -8,8 +8,6 @@
 
 namespace coding::recovery {
 
-namespace {
-
 // Whether every byte lowered by `shift` is a code the line reader can return: above the shift,
 // not a coded 26, and a coded 13 only right after a coded 10. Sixteen bytes at a time where the
 // processor allows it (the last sixteen of the line overlapping the ones before); a short line,
@@ -51,8 +49,6 @@ bool Readable(const std::uint8_t* bytes, std::size_t size, int shift) {
   }
   return true;
 }
-
-}  // namespace
 
 Score LineScore(const std::uint8_t* bytes, std::size_t size, int shift, bool closed, int* last) {
   if (!Readable(bytes, size, shift)) return kNoScore;

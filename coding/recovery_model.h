@@ -16,6 +16,10 @@ inline bool ReadableAfter(int previous, int code) {
   return code >= 1 && code <= 255 && code != 26 && (code != 13 || previous == 10);
 }
 
+// Whether every byte lowered by `shift` is a code the line reader can return: above the shift,
+// not a coded 26, and a coded 13 only right after a coded 10.
+bool Readable(const std::uint8_t* bytes, std::size_t size, int shift);
+
 // The score of the line whose bytes, lowered by `shift`, are its codes: the pairs from the
 // line-edge mark to the last code, and back to the mark when `closed` (a whole line);
 // kNoScore when a code is not readable. `last` receives the last code.

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "coding/recovery_model.h"
 #include "coding/recovery_report.h"
 #include "tests/recovery_support.h"
 
@@ -166,16 +167,22 @@ TEST(RecoveryFixtures, LongCodFilesKeepOrChangeTheirOffsetFromWindowToWindow) {
   EXPECT_EQ(kept.certain(), truth);
   ExpectNoCertainWrong(file, kept, truth, Format::cod);
 
-  // Under one offset throughout, with stray bytes in the third megabyte: one coding, the stray
-  // line unreadable, the rest certain; and the same file under the offset given.
+  // Under one offset throughout, with stray bytes in the third megabyte: one coding, the line
+  // of bytes below the offset unreadable, the line of rare control codes uncertain, the rest
+  // certain; and the same file under the offset given.
   std::string one = CodedV10(first, 97);
   const std::size_t stray = one.find("\r\n", 2200000) + 2;
-  one.insert(stray, "\x01\x02\x03\r\n");
+  one.insert(stray, "\x01\x02\x03\r\nbcdefgh\r\n");
   const Kept single = Recovered(one);
   ASSERT_EQ(single.codings.size(), 1u);
   EXPECT_EQ(single.certain(), first);
   ASSERT_EQ(single.unreadable.size(), 1u);
   EXPECT_EQ(single.unreadable[0].first, static_cast<std::int64_t>(stray));
+  const auto rare = std::find_if(single.lines.begin(), single.lines.end(),
+                                 [&](const recovery::RecoveredLine& line) { return line.byte == static_cast<std::int64_t>(stray + 5); });
+  ASSERT_NE(rare, single.lines.end());
+  EXPECT_EQ(rare->text, "\x01\x02\x03\x04\x05\x06\x07");
+  EXPECT_EQ(rare->state, LineState::uncertain);
   recovery::Options options;
   options.offset = 97;
   EXPECT_EQ(Recovered(one, options).certain(), first);
@@ -231,6 +238,15 @@ TEST(RecoveryFixtures, OneWordIsNeverCertain) {
   ASSERT_EQ(kept.lines.size(), 1u);
   EXPECT_EQ(kept.lines[0].state, LineState::uncertain);
   EXPECT_FALSE(kept.lines[0].alternatives.empty());
+  // Each alternative is as much less likely as the model scores the word under the two offsets.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+  const std::size_t size = file.find('\r');
+  const int best = bytes[0] - static_cast<std::uint8_t>(kept.lines[0].text[0]);
+  for (const recovery::Alternative& alternative : kept.lines[0].alternatives) {
+    const int offset = bytes[0] - static_cast<std::uint8_t>(alternative.text[0]);
+    const double expected = recovery::InNats(recovery::LineScore(bytes, size, best, true) - recovery::LineScore(bytes, size, offset, true));
+    EXPECT_DOUBLE_EQ(alternative.lessLikely, expected) << alternative.text;
+  }
 }
 
 TEST(RecoveryFixtures, GivenOffsetDecodesUnderIt) {
