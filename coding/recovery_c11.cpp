@@ -1,14 +1,17 @@
 // The recovery of a .c11 file: a graph over its byte positions whose edges are the lines the
 // format allows (an extension line, a pair of a count line and a coded line, a line cut by an
-// appended coding or by the end, padding) and single unreadable bytes; one best-path pass
+// appended coding or by the end, padding) and unreadable bytes between them; one best-path pass
 // forward, and at every position that every likely reading passes, the part before it settled
 // (a pass backward gives each line its margin) and handed on, so that memory stays bounded.
+// Best readings are kept only where edges end (the nodes): the unreadable bytes from one to a
+// later position cost kUnreadableByteCost each, which is counted, not walked.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "base/simd.h"
 #include "coding/recovery.h"
