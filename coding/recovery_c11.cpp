@@ -464,21 +464,31 @@ class C11Reader {
         if (at(i) == kLf) feeds.push_back(static_cast<std::int32_t>(i - start));
       }
       if (static_cast<int>(feeds.size()) < lost) continue;
-      // Every raw byte must lower to a code before the CRs are put back.
+      // Every raw byte must lower to a code before the CRs are put back. The bytes as they are
+      // are scored once: a CR put back before an LF changes only the pair there (the code
+      // before and the LF become that code, the CR and the LF), and none makes a line readable
+      // or unreadable, so each choice's score is that score and the changes of its LFs.
       if (!std::all_of(bytesAt(start), bytesAt(stop), [d](std::uint8_t b) { return b > d; })) continue;
+      const Score asTheyAre = LineScore(bytesAt(start), static_cast<std::size_t>(stop - start), d, true);
+      if (asTheyAre == kNoScore) continue;
+      std::array<Score, kMostLineFeedsTried> change{};
+      const int cr = kCr - d, lf = kLf - d;
+      for (std::size_t f = 0; f < feeds.size(); ++f) {
+        const int before = feeds[f] == 0 ? kLineEdge : at(start + feeds[f] - 1) - d;
+        change[f] = ScoreChangeOfPutting(before, cr, lf);
+      }
       // Every choice of `lost` of the LFs, as a bit mask.
       for (unsigned mask = 0; mask < (1u << feeds.size()); ++mask) {
         if (std::popcount(mask) != lost) continue;
         Edge edge = lineEdge(p, start, d, length, EdgeKind::pair);
         edge.to = stop + lineEnd;
         edge.textBytes = static_cast<std::int32_t>(stop - start);
+        edge.score = asTheyAre + kDifferenceScore;
         for (std::size_t f = 0; f < feeds.size(); ++f) {
-          if (mask & (1u << f)) edge.lostCrAt[edge.lostCrs++] = feeds[f];
+          if ((mask & (1u << f)) == 0) continue;
+          edge.lostCrAt[edge.lostCrs++] = feeds[f];
+          edge.score += change[f];
         }
-        const std::string text = textOf(edge);
-        const Score score = LineScore(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 0, true);
-        if (score == kNoScore) continue;
-        edge.score = score + kDifferenceScore;
         add(edge);
       }
     }

@@ -25,6 +25,12 @@ bool Readable(const std::uint8_t* bytes, std::size_t size, int shift);
 // kNoScore when a code is not readable. `last` receives the last code.
 Score LineScore(const std::uint8_t* bytes, std::size_t size, int shift, bool closed, int* last = nullptr);
 
+// How a line's score changes when the code `put` is put between the codes `before` (kLineEdge at
+// the line's start) and `after`: the pair before-after becomes before-put and put-after.
+inline Score ScoreChangeOfPutting(int before, int put, int after) {
+  return kTextModel[before][put] + kTextModel[put][after] - kTextModel[before][after];
+}
+
 // The codes of those bytes lowered by `shift`; into `text`, which keeps its room.
 std::string Lowered(const std::uint8_t* bytes, std::size_t size, int shift);
 void LowerInto(const std::uint8_t* bytes, std::size_t size, int shift, std::string& text);

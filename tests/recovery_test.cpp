@@ -16,6 +16,7 @@ namespace {
 using namespace recovery_support;
 using recovery::Format;
 using recovery::LineState;
+using recovery::Score;
 
 // Every certain line is a true line and a decoding the file supports.
 void ExpectNoCertainWrong(std::string_view file, const Kept& kept, const std::vector<std::string>& truth,
@@ -70,6 +71,44 @@ TEST(RecoveryFixtures, LineFeedConversionReadsRight) {
   const Kept kept = Recovered(converted);
   EXPECT_EQ(kept.texts(), kText);
   ExpectNoCertainWrong(converted, kept, kText, Format::c11);
+}
+
+// A coded CR LF inside a line (a tab and code 6 under difference 4) that an LF conversion
+// turned into an LF alone: the line is read with its CR put back, and certain.
+TEST(RecoveryFixtures, LineFeedConversionOfACodedCarriageReturnLineFeedReadsRight) {
+  std::vector<std::string> text = kText;
+  text[5] = "Totals\t\x06" "after a tab and a six, and the rest of the line";
+  const std::string file = CodedV11(text, {30, 2, 50, 3, 8, 4, 60, 2});
+  std::string converted;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    if (!(file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')) converted += file[i];
+  }
+  const Kept kept = Recovered(converted);
+  EXPECT_EQ(kept.texts(), text);
+  EXPECT_EQ(kept.certain(), text);
+  ExpectNoCertainWrong(converted, kept, text, Format::c11);
+}
+
+// A CR lost before an LF is put back into a line's score by the change at its place alone: the
+// score of the line with the CRs equals that of the bytes as they are and the changes.
+TEST(RecoveryModel, PuttingCodesBackChangesOnlyThePairsWhereTheyGo) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 200; ++round) {
+    const int d = 1 + static_cast<int>(random() % 9);
+    std::string raw;
+    for (std::size_t n = 1 + random() % 40; n > 0; --n) raw += random() % 5 == 0 ? '\n' : static_cast<char>(40 + random() % 80);
+    std::string withCrs;
+    Score expected = recovery::LineScore(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size(), d, true);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\n' && random() % 2 == 0) {
+        const int before = i == 0 ? coding::kLineEdge : static_cast<std::uint8_t>(raw[i - 1]) - d;
+        expected += recovery::ScoreChangeOfPutting(before, 13 - d, 10 - d);
+        withCrs += static_cast<char>(13 - d);
+      }
+      withCrs += static_cast<char>(static_cast<std::uint8_t>(raw[i]) - d);
+    }
+    EXPECT_EQ(recovery::LineScore(reinterpret_cast<const std::uint8_t*>(withCrs.data()), withCrs.size(), 0, true), expected) << round;
+  }
 }
 
 TEST(RecoveryFixtures, CutFileEndsInAPartialLine) {
