@@ -283,7 +283,7 @@ class C11Reader {
   }
 
   // The best reading up to pos (at or after the window's start, at most the position arrived at)
-  // and its last step: an edge, or unreadable bytes from a position.
+  // and its last step: an edge, or unreadable bytes from a node.
   struct Way {
     Score score = kNoScore;
     std::int64_t via = kSkip;
@@ -340,8 +340,7 @@ class C11Reader {
     Score score = kFirstExtensionScore;
     if (p > 0) {
       if (!dot) score = kExtensionWithoutDotScore;
-      else score = IsCommonExtension(bytesAt(p + 1)) ? kCommonExtensionScore
-                                                                                       : kOtherExtensionScore;
+      else score = IsCommonExtension(bytesAt(p + 1)) ? kCommonExtensionScore : kOtherExtensionScore;
     }
     add({.from = p, .to = p + 4 + lineEnd, .score = score + odd * kOddNameCharacterScore,
          .kind = EdgeKind::extension, .textStart = p, .textBytes = 4});
@@ -391,7 +390,7 @@ class C11Reader {
 
   // In a file of CR LF line ends, away from its end and from any place where a later coding may
   // start, a line can only be whole: it ends at one of the next kMostCodedLineEnds + 1 CR LF
-  // pairs. The differences that make it end there are marked, and no other needs trying; false
+  // pairs. The differences that make it end there are listed, and no other needs trying; false
   // where every divisor of the count must be tried.
   bool differencesAtLineEnds(std::int64_t start, std::int64_t count, int lowest, int highest,
                              Differences& differences) const {
