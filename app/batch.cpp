@@ -444,8 +444,12 @@ void RunBatch(Command command, const std::vector<std::string>& files, const Batc
   // The batch's rules hold for its run only: whatever ends it (a quit, a signal), the outputs
   // still open are given up under them before the end sequence runs.
   struct BatchRules {
-    BatchRules() { services::file_names::UseNameRules(services::file_names::NameRules::given); }
+    BatchRules() {
+      services::file_names::UseNameRules(services::file_names::NameRules::given);
+      services::file_names::RememberResolvedFolder(true);  // the call's names mostly share one
+    }
     ~BatchRules() {
+      services::file_names::RememberResolvedFolder(false);
       services::CloseAllFiles();
       services::SetOutputRule({});
       services::file_names::UseGivenName({});

@@ -1,11 +1,11 @@
 // Printing on a full text area with the picture shown in a real window: long output must not
 // wait on the display. Needs a window system (DISPLAY). Run by hand:
-//   cmake -S . -B build -DZOVAVERE_BENCHMARKS=ON && cmake --build build && build/bench/window_print_bench
+//   cmake -S . -B build -DZOVAVERE_BENCHMARKS=ON && cmake --build build && build/window_print_bench
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "host/window/window_host.h"
+#include "host/host_modules.h"
 #include "services/graphics.h"
 #include "services/platform.h"
 #include "services/program.h"
@@ -14,8 +14,14 @@
 namespace {
 
 void PrintLineInAWindow(benchmark::State& state) {
-  const auto window = host::MakeWindowHost();
-  if (!window->openDisplay()) {
+  std::string error;
+  const host::ModuleTable* module = host::LoadHostModule(host::HostModule::window, error);
+  if (module == nullptr) {
+    state.SkipWithError(("no window module: " + error).c_str());
+    return;
+  }
+  const auto window = host::MakeHost(*module);
+  if (window == nullptr || !window->openDisplay()) {
     state.SkipWithError("no window could be opened");
     return;
   }

@@ -3,7 +3,8 @@
 // answers, the terminal host when standard input and output are both terminals that can show
 // the screen, else the stream host (a line mode on a terminal that cannot place the cursor). A
 // window system that is named but does not answer (a stale DISPLAY over SSH) is said on
-// standard error.
+// standard error, and so is a host module that cannot be loaded: the window and terminal hosts
+// are modules (host_modules.h), loaded only here and only when they are the choice.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +14,8 @@
 #include <string_view>
 
 #include "host/choose_host.h"
+#include "host/host_modules.h"
 #include "host/stream/stream_host.h"
-#include "host/terminal/terminal_host.h"
-#include "host/window/window_host.h"
 
 namespace host {
 namespace {
@@ -41,7 +41,26 @@ void SayNoWindow(std::string_view instead) {
                static_cast<int>(instead.size()), instead.data());
 }
 
+// The module, or nothing after a line on standard error that says why, and what is used instead.
+const ModuleTable* Module(HostModule module, std::string_view instead) {
+  std::string error;
+  const ModuleTable* table = LoadHostModule(module, error);
+  if (table == nullptr) {
+    std::fprintf(stderr, "zovavere-coder: cannot load the %s host: %s%.*s\n", NameOf(module), error.c_str(),
+                 static_cast<int>(instead.size()), instead.data());
+  }
+  return table;
+}
+
 bool TerminalAtBothEnds() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
+// The terminal host, when standard input and output are a terminal that can show the screen.
+std::unique_ptr<Host> TerminalHostIfItCanShow() {
+  if (!TerminalAtBothEnds()) return nullptr;
+  const ModuleTable* terminal = Module(HostModule::terminal, "; using standard input and output");
+  if (terminal == nullptr || WhyCannotRun(*terminal)) return nullptr;
+  return MakeHost(*terminal);
+}
 
 }  // namespace
 
@@ -53,21 +72,30 @@ std::unique_ptr<Host> ChooseHost(const base::RunOptions& options) {
       std::fprintf(stderr, "zovavere-coder: cannot open a window: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
       return nullptr;
     }
-    if (auto window = MakeWindowHostIfReachable()) return window;
+    const ModuleTable* window = Module(HostModule::window, "");
+    if (window == nullptr) return nullptr;
+    if (auto host = MakeHost(*window)) return host;
     SayNoWindow("");
     return nullptr;
   }
-  if (choice == "terminal") return MakeTerminalHost();
+  if (choice == "terminal") {
+    const ModuleTable* terminal = Module(HostModule::terminal, "");
+    return terminal != nullptr ? MakeHost(*terminal) : nullptr;
+  }
   if (!choice.empty()) {
     std::fprintf(stderr, "zovavere-coder: unknown ZOVAVERE_HOST \"%s\"; choosing as usual\n", choice.c_str());
   }
   if (InputIsPipeOrFile()) return MakeStreamHost();
+  bool windowUnanswered = false;
   if (WindowSystemNamed()) {
-    if (auto window = MakeWindowHostIfReachable()) return window;
+    if (const ModuleTable* window = Module(HostModule::window, "; trying the terminal")) {
+      if (auto host = MakeHost(*window)) return host;
+      windowUnanswered = true;
+    }
   }
-  const bool terminal = TerminalAtBothEnds() && !WhyTerminalCannotShowTheScreen();
-  if (WindowSystemNamed()) SayNoWindow(terminal ? "; using the terminal" : "; using standard input and output");
-  if (terminal) return MakeTerminalHost();
+  auto terminal = TerminalHostIfItCanShow();
+  if (windowUnanswered) SayNoWindow(terminal != nullptr ? "; using the terminal" : "; using standard input and output");
+  if (terminal != nullptr) return terminal;
   return MakeStreamHost();
 }
 

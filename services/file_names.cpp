@@ -109,33 +109,55 @@ std::string Resolved(const std::string& path) {
   return resolved ? std::string(resolved.get()) : std::string();
 }
 
+// The folder last resolved, while a call keeps it.
+struct RememberedFolder {
+  bool on = false;
+  std::string folder;  // as the names gave it
+  std::string resolved;
+};
+RememberedFolder rememberedFolder;
+
+std::string ResolvedFolder(const std::string& folder) {
+  RememberedFolder& last = rememberedFolder;
+  if (last.on && !last.resolved.empty() && last.folder == folder) return last.resolved;
+  std::string resolved = Resolved(folder);
+  if (last.on) {
+    last.folder = folder;
+    last.resolved = resolved;
+  }
+  return resolved;
+}
+
 std::string ParentOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return (slash == 0 || slash == std::string::npos) ? std::string("/") : path.substr(0, slash);
 }
 
 // The absolute path with symbolic links followed for the part of it that exists, and "." and
-// ".." resolved by name beyond that. A path the host has just found missing is not resolved
-// whole first.
-std::string CanonicalPath(const std::string& path, bool missing = false) {
+// ".." resolved by name beyond that. A path the host has just found missing, or found to be
+// no symbolic link, is not resolved whole: its folder is, and the name added. The path is opened as given, relative to the current directory, whose name the
+// host gives with the file's: the current directory is looked up by name only where the host
+// cannot name open files.
+std::string CanonicalPath(const std::string& path, bool missing = false, bool link = true) {
+  if (!missing && link && !path.empty()) {
+    if (std::string whole = Resolved(path); !whole.empty()) return whole;
+  }
+  // The usual missing file, an output about to be created: its directory exists.
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!name.empty() && name != "." && name != "..") {
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (const std::string directory = ResolvedFolder(folder); !directory.empty()) {
+      return directory == "/" ? directory + name : directory + "/" + name;
+    }
+  }
+
   std::string absolute = path;
   if (absolute.empty() || absolute.front() != '/') {
     char directory[PATH_MAX];
     if (getcwd(directory, sizeof directory) == nullptr) return path;
     absolute = std::string(directory) + "/" + path;
   }
-  if (!missing) {
-    if (std::string whole = Resolved(absolute); !whole.empty()) return whole;
-  }
-  // The usual missing file, an output about to be created: its directory exists.
-  const std::size_t slash = absolute.find_last_of('/');
-  const std::string name = absolute.substr(slash + 1);
-  if (!name.empty() && name != "." && name != "..") {
-    if (const std::string directory = Resolved(slash == 0 ? "/" : absolute.substr(0, slash)); !directory.empty()) {
-      return directory == "/" ? directory + name : directory + "/" + name;
-    }
-  }
-
   std::string result = "/";
   bool existing = true;
   std::size_t start = 1;
@@ -214,14 +236,18 @@ MappedName MapFileName(std::string_view name) {
 FileIdentity IdentityOf(const std::string& path) {
   FileIdentity identity;
   struct stat status {};
-  if (stat(path.c_str(), &status) == 0) {
+  const bool found = lstat(path.c_str(), &status) == 0;
+  const bool link = found && S_ISLNK(status.st_mode);
+  if (found && (!link || stat(path.c_str(), &status) == 0)) {
     identity.exists = true;
     identity.device = status.st_dev;
     identity.inode = status.st_ino;
   }
-  identity.canonicalPath = CanonicalPath(path, !identity.exists);
+  identity.canonicalPath = CanonicalPath(path, !identity.exists, link);
   return identity;
 }
+
+void RememberResolvedFolder(bool on) { rememberedFolder = RememberedFolder{on, {}, {}}; }
 
 FileIdentity IdentityOfOpen(int descriptor, std::uint64_t device, std::uint64_t inode, const std::string& path) {
   FileIdentity identity{true, device, inode, {}};

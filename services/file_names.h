@@ -59,6 +59,11 @@ struct FileIdentity {
 };
 
 FileIdentity IdentityOf(const std::string& path);
+
+// While on, the folder last resolved is kept and not asked of the host again: a batch call,
+// whose names mostly share one folder, resolves it once. Off (as at the start), every name is
+// resolved whole.
+void RememberResolvedFolder(bool on);
 // The identity of a file already open under the descriptor, reached by the path, with the
 // device and inode its status gave.
 FileIdentity IdentityOfOpen(int descriptor, std::uint64_t device, std::uint64_t inode, const std::string& path);

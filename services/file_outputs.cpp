@@ -151,7 +151,8 @@ int OpenOwnFile(OpenFileRecord& file, struct stat& status, const Where& where) {
   // An unnamed file is named through /proc at the close: without it, a hidden one is used.
   int descriptor = -1;
   errno = EOPNOTSUPP;
-  if (::access("/proc/self/fd", X_OK) == 0) descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  static const bool hostNamesOpenFiles = ::access("/proc/self/fd", X_OK) == 0;  // asked once a run
+  if (hostNamesOpenFiles) descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (descriptor < 0 && errno != ENOENT && errno != ENOTDIR && errno != EACCES && errno != EROFS) {
     file.placement = Placement::hidden;
     do {
@@ -184,7 +185,9 @@ void FinishOutput(int fileNumber, OpenFileRecord& file, const Where& where) {
     RaiseFileError(hostError == EEXIST ? kOutputExists : WriteErrorFor(hostError), hostError, path, where);
   }
   if (!outputRule.wholeOrNothing) return;  // the menu's rule keeps no list: nothing grows with use
-  const FileIdentity written = file_names::IdentityOf(file.path);
+  // A new file of its own is the file its opening found, under the path resolved then.
+  const bool newOwnFile = (file.placement == Placement::unnamed || file.placement == Placement::hidden) && !file.replacing;
+  const FileIdentity written = newOwnFile ? file.identity : file_names::IdentityOf(file.path);
   if (!OwnOutput(written)) ownOutputs.push_back(written);
   if (std::find(outputsWritten.begin(), outputsWritten.end(), file.path) == outputsWritten.end()) {
     outputsWritten.push_back(file.path);

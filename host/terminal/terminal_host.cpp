@@ -7,16 +7,17 @@
 // as code 3; a sequence of no key of ours is dropped whole. It cannot see Shift, Ctrl or Alt
 // alone, nor Ctrl+Break: every key read is also the key-down. A terminal that cannot place
 // the cursor (TERM unset or dumb, no terminfo entry) cannot show the screen.
-#include "host/terminal/terminal_host.h"
-
+// Built as the terminal module, whose one table (base/host_module.h) the program loads.
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -24,8 +25,10 @@
 #include <unordered_map>
 
 #include "base/codepage437.h"
+#include "base/host_module.h"
 #include "base/limits.h"
 #include "base/scan_codes.h"
+#include "generated/version.h"
 #include "host/clock.h"
 #include "host/signals.h"
 #include "host/write_all.h"
@@ -49,6 +52,10 @@ constexpr wint_t kEscape = 27;
 constexpr int kEscapeDelayMilliseconds = limits::kEscapeDelayMilliseconds;
 constexpr std::int64_t kFrameMicroseconds = 1000000 / limits::kFramesPerSecond;
 constexpr const char* kTooSmall = "Please make this terminal at least 80 x 30 characters";
+
+// Why the terminal on standard output cannot show the screen (TERM unset, no terminfo entry,
+// or a terminal that cannot place the cursor); nothing when it can.
+std::optional<std::string> WhyTerminalCannotShowTheScreen();
 
 // Key codes for the sequences this host defines itself, clear of the codes ncurses hands out.
 constexpr int kOwnKeyCodes = 0x1000;
@@ -134,7 +141,7 @@ class TerminalHost final : public Host {
   TerminalHost() { CatchEndSignals(); }
   ~TerminalHost() override { closeDisplay(); }
 
-  bool openDisplay() override {
+  bool openDisplay() noexcept override {
     if (screen_ != nullptr) return true;
     if (const auto why = WhyTerminalCannotShowTheScreen()) {
       std::fprintf(stderr, "zovavere-coder: this terminal cannot show the screen: %s\n", why->c_str());
@@ -161,7 +168,7 @@ class TerminalHost final : public Host {
     return true;
   }
 
-  void closeDisplay() override {
+  void closeDisplay() noexcept override {
     if (screen_ == nullptr) return;
     if (savedCursor_ != ERR) curs_set(savedCursor_);
     endwin();
@@ -172,7 +179,7 @@ class TerminalHost final : public Host {
     heldResult_ = ERR;
   }
 
-  void present(const Picture& picture, bool waiting) override {
+  void present(const Picture& picture, bool waiting) noexcept override {
     picture_ = &picture;
     if (screen_ == nullptr) return;
     if (!waiting && now() - lastFrame_ < kFrameMicroseconds) {
@@ -182,12 +189,12 @@ class TerminalHost final : public Host {
     draw();
   }
 
-  std::int64_t now() override { return MicrosecondsSinceStart(); }
-  TimeOfDay timeOfDay() override { return TimeOfDayAt(std::chrono::system_clock::now()); }
+  std::int64_t now() noexcept override { return MicrosecondsSinceStart(); }
+  TimeOfDay timeOfDay() noexcept override { return TimeOfDayAt(std::chrono::system_clock::now()); }
 
-  void pumpEvents(EventSink& sink) override { deliverEvents(sink); }
+  void pumpEvents(EventSink& sink) noexcept override { deliverEvents(sink); }
 
-  void waitUntil(std::int64_t deadline, EventSink& sink) override {
+  void waitUntil(std::int64_t deadline, EventSink& sink) noexcept override {
     if (deliverEvents(sink)) return;
     for (;;) {
       const std::int64_t time = now();
@@ -200,7 +207,7 @@ class TerminalHost final : public Host {
     }
   }
 
-  void beep() override {
+  void beep() noexcept override {
     if (screen_ != nullptr) {
       ::beep();
     } else {
@@ -208,8 +215,9 @@ class TerminalHost final : public Host {
     }
   }
 
-  bool consoleRedirected() const override { return false; }
-  void writeConsole(std::string_view text) override { WriteAll(STDOUT_FILENO, text); }
+  bool consoleRedirected() const noexcept override { return false; }
+  void programEnded(const EndReport& end) noexcept override { Host::programEnded(end); }
+  void writeConsole(std::string_view text) noexcept override { WriteAll(STDOUT_FILENO, text); }
 
  private:
   // What one terminal cell shows.
@@ -473,8 +481,6 @@ class TerminalHost final : public Host {
   bool inputEndReported_ = false;
 };
 
-}  // namespace
-
 std::optional<std::string> WhyTerminalCannotShowTheScreen() {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') return std::string("TERM is not set");
@@ -490,6 +496,31 @@ std::optional<std::string> WhyTerminalCannotShowTheScreen() {
   return std::nullopt;
 }
 
-std::unique_ptr<Host> MakeTerminalHost() { return std::make_unique<TerminalHost>(); }
+bool TerminalCannotShowTheScreen(char* reason, std::size_t size) noexcept {
+  if (size > 0) reason[0] = '\0';
+  try {
+    const auto why = WhyTerminalCannotShowTheScreen();
+    if (size > 0) {
+      const std::size_t length = why ? std::min(why->size(), size - 1) : 0;
+      if (length > 0) std::memcpy(reason, why->data(), length);
+      reason[length] = '\0';
+    }
+    return why.has_value();
+  } catch (...) {
+    return true;  // no memory for the reason: not a terminal to start on
+  }
+}
 
+Host* MakeTerminalHost() noexcept {
+  try {
+    return new TerminalHost();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace
 }  // namespace host
+
+extern "C" __attribute__((visibility("default"))) const host::ModuleTable zovavere_host_module = {
+    host::kModuleInterface, version::kNumber, "terminal", host::TerminalCannotShowTheScreen, host::MakeTerminalHost};

@@ -11,8 +11,7 @@
 // within that second); the real clock; the window's close and SIGTERM, SIGHUP, SIGINT as a
 // quit.
 // Not implemented: no redirection (keyboard and screen are always the window's), no transcript.
-#include "host/window/window_host.h"
-
+// Built as the window module, whose one table (base/host_module.h) the program loads.
 #include <SDL.h>
 
 #include <algorithm>
@@ -23,10 +22,12 @@
 #include <cstdlib>
 #include <string_view>
 #include <initializer_list>
+#include <memory>
 #include <numbers>
 #include <thread>
 #include <vector>
 
+#include "base/host_module.h"
 #include "base/icon.h"
 #include "base/limits.h"
 #include "base/palette.h"
@@ -73,7 +74,7 @@ class WindowHost final : public Host {
     SDL_Quit();
   }
 
-  bool openDisplay() override {
+  bool openDisplay() noexcept override {
     if (window_ != nullptr) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return false;
     if (!showsAWindow()) {
@@ -115,7 +116,7 @@ class WindowHost final : public Host {
     return true;
   }
 
-  void closeDisplay() override {
+  void closeDisplay() noexcept override {
     if (frameTimer_ != 0) SDL_RemoveTimer(frameTimer_);
     frameTimer_ = 0;
     frameDue_ = true;
@@ -130,7 +131,7 @@ class WindowHost final : public Host {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  void present(const Picture& picture, bool waiting) override {
+  void present(const Picture& picture, bool waiting) noexcept override {
     picture_ = &picture;
     if (window_ == nullptr) return;
     if (picture.version() == shownVersion_ && !exposed_) {
@@ -145,17 +146,17 @@ class WindowHost final : public Host {
     drawFrame();
   }
 
-  std::int64_t now() override { return MicrosecondsSinceStart(); }
-  TimeOfDay timeOfDay() override { return TimeOfDayAt(std::chrono::system_clock::now()); }
+  std::int64_t now() noexcept override { return MicrosecondsSinceStart(); }
+  TimeOfDay timeOfDay() noexcept override { return TimeOfDayAt(std::chrono::system_clock::now()); }
 
-  void pumpEvents(EventSink& sink) override {
+  void pumpEvents(EventSink& sink) noexcept override {
     if (const int signalNumber = PendingEndSignal()) sink.quit(128 + signalNumber);
     if (window_ == nullptr) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) deliver(event, sink);
   }
 
-  void waitUntil(std::int64_t deadline, EventSink& sink) override {
+  void waitUntil(std::int64_t deadline, EventSink& sink) noexcept override {
     for (;;) {
       if (const int signalNumber = PendingEndSignal()) {
         sink.quit(128 + signalNumber);
@@ -181,15 +182,16 @@ class WindowHost final : public Host {
     }
   }
 
-  void beep() override {
+  void beep() noexcept override {
     if (!audioTried_) openAudio();
     if (audio_ == 0 || SDL_GetQueuedAudioSize(audio_) > 0) return;  // no device, or still sounding
     SDL_QueueAudio(audio_, tone_.data(), static_cast<Uint32>(tone_.size() * sizeof tone_[0]));
   }
 
-  bool consoleRedirected() const override { return false; }
+  bool consoleRedirected() const noexcept override { return false; }
 
-  void writeConsole(std::string_view text) override {
+  void programEnded(const EndReport& end) noexcept override { Host::programEnded(end); }
+  void writeConsole(std::string_view text) noexcept override {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
@@ -429,18 +431,30 @@ class WindowHost final : public Host {
   std::vector<std::int16_t> tone_;
 };
 
-}  // namespace
-
-std::unique_ptr<Host> MakeWindowHost() { return std::make_unique<WindowHost>(); }
-
-std::unique_ptr<Host> MakeWindowHostIfReachable() {
-  // With only an X display named, SDL is not to try Wayland after it (whose library then
-  // complains of XDG_RUNTIME_DIR); the user's SDL_VIDEODRIVER still wins.
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (wayland == nullptr || *wayland == '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  auto windowHost = std::make_unique<WindowHost>();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;  // kept on for openDisplay
-  return windowHost;
+// A window host when the window system answers (its display server can be reached), else
+// nothing: no window could be opened.
+Host* MakeWindowHostIfReachable() noexcept {
+  try {
+    // With only an X display named, SDL is not to try Wayland after it (whose library then
+    // complains of XDG_RUNTIME_DIR); the user's SDL_VIDEODRIVER still wins.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland == nullptr || *wayland == '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    auto windowHost = std::make_unique<WindowHost>();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;  // kept on for openDisplay
+    return windowHost.release();
+  } catch (...) {
+    return nullptr;
+  }
 }
 
+// Nothing to ask before the host is made: making it asks the display server.
+bool NothingStopsAWindow(char* reason, std::size_t size) noexcept {
+  if (size > 0) reason[0] = '\0';
+  return false;
+}
+
+}  // namespace
 }  // namespace host
+
+extern "C" __attribute__((visibility("default"))) const host::ModuleTable zovavere_host_module = {
+    host::kModuleInterface, version::kNumber, "window", host::NothingStopsAWindow, host::MakeWindowHostIfReachable};

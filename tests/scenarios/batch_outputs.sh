@@ -201,3 +201,32 @@ grep -q "^zovavere-coder: a.cod: is the output of a.c11, given before it" err ||
 [ ! -e a.txt ] || fail "a.cod was decoded after a.c11 changed it"
 no_temporaries
 echo "issue 17, 6: a FILE that an earlier FILE of the call writes is refused"
+
+# The same output under other spellings, reached through the folder the call resolved first,
+# another spelling of it, a link to it, or a link to the file: still the output of the FILE
+# given before it, whether it exists (device and inode) or not yet (its path); the same name
+# in another folder is not.
+mkdir -p sub
+ln -sfn . here
+ln -sfn a.cod link.cod
+for spelling in ./a.cod sub/../a.cod here/a.cod link.cod "$PWD/a.cod"; do
+  run 1 decode --append a.c11 "$spelling"
+  grep -q "^zovavere-coder: $spelling: is the output of a.c11, given before it" err ||
+    fail "$spelling (existing) was not refused: $(cat err)"
+done
+rm -f a.cod a.txt
+# A file of the same name in another folder is another file.
+printf '\xf4\r\n' >sub/a.cod
+run 0 decode a.c11 sub/a.cod
+[ -e a.cod ] && [ -e sub/a.txt ] || fail "a.c11 and sub/a.cod were not both decoded: $(cat err)"
+rm -f a.cod
+printf 'text\r\n' >b.txt
+for spelling in ./b.c11 sub/../b.c11 here/b.c11 "$PWD/b.c11"; do
+  rm -f b.c11
+  run 1 code b.txt "$spelling"
+  grep -q "^zovavere-coder: $spelling: is the output of b.txt, given before it" err ||
+    fail "$spelling (not yet written) was not refused: $(cat err)"
+done
+rm -rf sub here link.cod b.txt b.c11
+no_temporaries
+echo "the output of an earlier FILE under other spellings and through links is refused"

@@ -17,6 +17,8 @@ need_tools python3 man groff mandoc
 # DESTDIR: everything lands under the staging directory, below the configured prefix.
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 [ -n "$prefix" ] || fail "no CMAKE_INSTALL_PREFIX in $build/CMakeCache.txt"
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+[ -n "$libdir" ] || fail "no CMAKE_INSTALL_LIBDIR in $build/CMakeCache.txt"
 DESTDIR="$work/root" cmake --install "$build" >"$work/install.log" 2>&1 || fail "DESTDIR install: $(cat "$work/install.log")"
 outside=$(find "$work/root" -type f | grep -v "^$work/root$prefix/")
 [ -z "$outside" ] || fail "installed outside $prefix: $outside"
@@ -28,4 +30,5 @@ check_tree "$work/local" "$source_dir"
 check_man "$work/local/share/man/man1/zovavere-coder.1.gz"
 check_help "$work/local/bin/zovavere-coder"
 check_batch "$work/local/bin/zovavere-coder"
+check_modules "$work/local/bin/zovavere-coder"
 echo "install into DESTDIR and a prefix: ok"

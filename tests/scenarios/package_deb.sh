@@ -12,6 +12,7 @@ source "$source_dir/tests/scenarios/lib/installed_tree.sh"
 export LC_ALL=C.UTF-8
 need_tools dpkg-deb lintian desktop-file-validate appstreamcli python3
 deb_name="zovavere-coder_${version}_$(dpkg --print-architecture).deb"
+libdir="lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 
 "$source_dir/scripts/package" "$work/out" >"$work/package.log" 2>&1 || fail "scripts/package: $(tail -n 20 "$work/package.log")"
 [ "$(ls "$work/out")" = "$deb_name" ] || fail "scripts/package made \"$(ls "$work/out")\", not $deb_name"
@@ -34,7 +35,7 @@ $(diff <(installed_files | sort) <(echo "$listed"))"
 awk '$2 != "root/root" { exit 1 }' "$work/contents" || fail "files not owned by root: $(grep -v root/root "$work/contents")"
 grep -q '^-rwxr-xr-x .* \./usr/bin/zovavere-coder$' "$work/contents" || fail "usr/bin/zovavere-coder is not mode 755"
 awk '$1 ~ /^-/ && $6 != "./usr/bin/zovavere-coder" && $1 != "-rw-r--r--" { exit 1 }' "$work/contents" ||
-  fail "files other than the executable not mode 644"
+  fail "files other than the executable not mode 644 (the host modules included)"
 
 # Unpacked: the same tree (its executable is run last, below).
 dpkg -x "$deb" "$work/root" || fail "dpkg -x failed"
@@ -52,6 +53,7 @@ appstreamcli validate --no-net "$work/root/usr/share/metainfo/io.github.zovavere
 appstreamcli validate-tree --no-net "$work/root" >"$work/appstream" 2>&1 ||
   fail "appstreamcli validate-tree (the metainfo with its desktop entry and icons): $(cat "$work/appstream")"
 check_batch "$work/root/usr/bin/zovavere-coder"
+check_modules "$work/root/usr/bin/zovavere-coder"
 echo "lintian's notes (none an error or a warning):"
 [ -s "$work/lintian" ] && cat "$work/lintian" || echo "(none)"
 echo "package $deb_name: ok"

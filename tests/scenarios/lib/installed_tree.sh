@@ -13,10 +13,13 @@ need_tools() {
   done
 }
 
-# The installed files, relative to the prefix.
+# The installed files, relative to the prefix; the caller sets libdir, the library folder
+# below the prefix (lib, or lib/<multiarch> for /usr).
 installed_files() {
   local size
   echo bin/zovavere-coder
+  echo "$libdir/zovavere-coder/zovavere-coder-window.so"
+  echo "$libdir/zovavere-coder/zovavere-coder-terminal.so"
   for size in 16 32 48 64 128 256; do echo "share/icons/hicolor/${size}x${size}/apps/zovavere-coder.png"; done
   printf '%s\n' \
     share/applications/io.github.zovavere.Coder.desktop \
@@ -90,6 +93,20 @@ check_help() {
   for word in $(grep -oE -- '(^|[][ |])--?[a-z]([a-z0-9.-]*[a-z0-9])?' <<<"$help" | tr -d '][ |' | sort -u) code decode; do
     grep -qF -- "$word" "$work/man.txt" || fail "the manual page does not name $word, which --help names"
   done
+}
+
+# check_modules PROGRAM: the installed program finds its host modules in its own library
+# folder and runs them: the terminal host says why a dumb terminal cannot show the screen, and
+# the window host why a display that does not exist answers nothing.
+check_modules() {
+  local program=$1 out
+  out=$(TERM=dumb timeout 20 "$program" --host=terminal </dev/null 2>&1 >/dev/null) || true
+  grep -qF "this terminal cannot show the screen: TERM=dumb cannot place the cursor" <<<"$out" ||
+    fail "the installed terminal host did not run: $out"
+  # (Under the sanitizers, D-Bus's allocations left at exit are not the program's leaks.)
+  out=$(DISPLAY=:97531 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 20 "$program" --host=window \
+    </dev/null 2>&1 >/dev/null) || true
+  [ "$out" = "zovavere-coder: cannot open a window on :97531" ] || fail "the installed window host did not run: $out"
 }
 
 # check_batch PROGRAM: --version, then a v1.1 and a v1.0 round trip of a small text through
