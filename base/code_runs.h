@@ -142,6 +142,28 @@ inline void CopyCodes(char* to, std::string_view from) {
   }
 }
 
+// Whether the codes at `at` are those of the text, tested in the same way.
+[[gnu::always_inline]] inline bool SameCodes(const char* at, std::string_view text) {
+  const std::size_t n = text.size();
+  const char* const t = text.data();
+  auto differ = [&](std::size_t from, std::size_t size) {
+    std::uint64_t a = 0, b = 0;
+    std::memcpy(&a, at + from, size);
+    std::memcpy(&b, t + from, size);
+    return a ^ b;
+  };
+  if (n > 16 && n <= 32) return (differ(0, 8) | differ(8, 8) | differ(n - 16, 8) | differ(n - 8, 8)) == 0;
+  if (n >= 8 && n <= 16) return (differ(0, 8) | differ(n - 8, 8)) == 0;
+  if (n >= 4 && n < 8) return (differ(0, 4) | differ(n - 4, 4)) == 0;
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (at[i] != t[i]) return false;
+    }
+    return true;
+  }
+  return std::memcmp(at, t, n) == 0;
+}
+
 // Sets `n` bytes at `to` to `value`, in the same way.
 inline void FillCodes(void* to, unsigned char value, std::size_t n) {
   auto* const t = static_cast<char*>(to);
