@@ -55,7 +55,8 @@ class Sink {
 };
 
 // Where the bytes come from: read fills up to `size` bytes and returns how many (0 at the end);
-// rewind starts again at byte 0 (a .cod file is read twice, or three times).
+// rewind starts again at byte 0 (each reading of a file starts with it; a recovery reads the
+// file once).
 class Source {
  public:
   virtual ~Source() = default;

@@ -1,15 +1,19 @@
 // The recovery of a .c11 file: a graph over its byte positions whose edges are the lines the
 // format allows (an extension line, a pair of a count line and a coded line, a line cut by an
-// appended coding or by the end, padding) and single unreadable bytes; one best-path pass
+// appended coding or by the end, padding) and unreadable bytes between them; one best-path pass
 // forward, and at every position that every likely reading passes, the part before it settled
 // (a pass backward gives each line its margin) and handed on, so that memory stays bounded.
+// Best readings are kept only where edges end (the nodes): the unreadable bytes from one to a
+// later position cost kUnreadableByteCost each, which is counted, not walked.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
+#include "base/simd.h"
 #include "coding/recovery.h"
 #include "coding/recovery_model.h"
 
@@ -41,12 +45,42 @@ struct Edge {
   std::int32_t textBytes = 0;
   std::uint8_t lostCrs = 0;       // LFs of the coded bytes that were a coded CR LF
   std::array<std::int32_t, kMostLostCarriageReturns> lostCrAt{};
+  Score before = kNoScore;  // the best reading up to its start
+  std::int64_t beforeVia = -1;  // its last step: an edge, or (-1) unreadable bytes from a node
+  std::int64_t beforeFrom = 0;
+  Score reached = kNoScore;  // the best reading up to its end, once that is known
+  std::int64_t toNode = 0;   // the node of its end, once that is known
+  Score after = kNoScore;    // the best reading from its end to the settling cut
+  Score afterFirstByte = kNoScore;  // the best from the byte after its start to the cut
 };
 
 bool IsLineEdgeByte(std::uint8_t b) { return b == kCr || b == kLf; }
 
-// A byte that no edge starts at, whatever comes before it.
-bool StartsNothing(std::uint8_t b) { return b != ' ' && b != '.' && b != kEndMark && !IsLineEdgeByte(b); }
+// The first byte in [from, to) that an edge may start at or after (a blank, a dot, an end mark,
+// a CR or an LF), or `to`. Sixteen bytes at a time where the processor allows it; else eight: a
+// word holds one of them when one of its bytes XOR the byte sought is zero (the classic test for
+// a zero byte).
+const std::uint8_t* FirstEdgeStart(const std::uint8_t* from, const std::uint8_t* to) {
+#if ZOVAVERE_SSE2
+  for (; to - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    auto is = [&](std::uint8_t b) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(b))); };
+    const __m128i starts = _mm_or_si128(_mm_or_si128(is(' '), is('.')), _mm_or_si128(is(kEndMark), _mm_or_si128(is(kCr), is(kLf))));
+    if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(starts)); mask != 0) return from + std::countr_zero(mask);
+  }
+#endif
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  auto zeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  for (; to - from >= 8; from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from, 8);
+    if ((zeroByte(word ^ (kOnes * ' ')) | zeroByte(word ^ (kOnes * '.')) | zeroByte(word ^ (kOnes * kEndMark)) |
+         zeroByte(word ^ (kOnes * kCr)) | zeroByte(word ^ (kOnes * kLf))) != 0)
+      break;
+  }
+  while (from < to && *from != ' ' && *from != '.' && *from != kEndMark && !IsLineEdgeByte(*from)) ++from;
+  return from;
+}
 
 // Whether the bytes hold more than `most` CR LF pairs. A divisor smaller than the line's own
 // gives a span over several real lines, each with its CR LF: this turns it down before it
@@ -61,57 +95,50 @@ bool HasMoreLineEndsThan(const std::uint8_t* from, const std::uint8_t* to, int m
   return false;
 }
 
-// Whether d divides n, by one multiplication: n * ceil(2^64 / d) wraps below ceil(2^64 / d)
-// exactly when it does (for n below 2^32). Every count line's divisors are found by it.
+// The differences 1-kLargestDifference that divide a count of up to seven digits, as one byte
+// (0 or 1) each: d divides n exactly when n * ceil(2^32 / d) wraps below ceil(2^32 / d), which
+// holds for n below 2^25. One multiplication a difference, all of them in a loop without a
+// branch that the compiler vectorises.
+constexpr int kDifferenceSlots = 128;
 struct DivisibilityTable {
-  std::array<std::uint64_t, kLargestDifference + 1> factor{};
+  std::array<std::uint32_t, kDifferenceSlots> factor{};
   DivisibilityTable() {
-    for (int d = 1; d <= kLargestDifference; ++d) factor[static_cast<std::size_t>(d)] = UINT64_MAX / static_cast<std::uint64_t>(d) + 1;
+    for (int d = 1; d < kDifferenceSlots; ++d) factor[static_cast<std::size_t>(d)] = UINT32_MAX / static_cast<std::uint32_t>(d) + 1;
   }
 };
 const DivisibilityTable kDivisibility;
 
-bool Divides(int d, std::uint32_t n) {
-  const std::uint64_t factor = kDivisibility.factor[static_cast<std::size_t>(d)];
-  return n * factor <= factor - 1;
+void DifferencesDividing(std::uint32_t n, std::array<std::uint8_t, kDifferenceSlots>& divides) {
+  for (std::size_t d = 0; d < kDifferenceSlots; ++d) {
+    const std::uint32_t factor = kDivisibility.factor[d];
+    divides[d] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(n * factor) <= static_cast<std::uint32_t>(factor - 1));
+  }
+  divides[0] = 0;
+  divides[kDifferenceSlots - 1] = 0;  // above kLargestDifference
 }
 
-// The divisors of n from 1 to kLargestDifference, smallest first: the powers of the primes
-// below it that divide n, multiplied out (some thirty tests where trying every difference
-// takes 126).
-int SmallDivisors(std::uint32_t n, std::array<std::uint8_t, kLargestDifference>& divisors) {
-  static constexpr int kPrimes[] = {2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37, 41,  43,  47,
-                                    53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103, 107, 109, 113};
-  divisors[0] = 1;
-  int found = 1;
-  std::array<std::uint64_t, 2> seen{2, 0};  // bit d: d divides n
-  for (const int prime : kPrimes) {
-    if (!Divides(prime, n)) continue;
-    const int before = found;
-    for (int power = prime;; power *= prime) {
-      for (int i = 0; i < before; ++i) {
-        const int divisor = divisors[static_cast<std::size_t>(i)] * power;
-        if (divisor > kLargestDifference) continue;
-        divisors[static_cast<std::size_t>(found++)] = static_cast<std::uint8_t>(divisor);
-        seen[static_cast<std::size_t>(divisor / 64)] |= std::uint64_t{1} << (divisor % 64);
-      }
-      if (power * prime > kLargestDifference || !Divides(power * prime, n)) break;
+// Calls take(d) for each difference marked, smallest first, eight marks a word.
+template <typename Take>
+void ForEachMarked(const std::array<std::uint8_t, kDifferenceSlots>& marks, int lowest, int highest, Take take) {
+  for (int word = lowest / 8; word <= highest / 8; ++word) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, marks.data() + 8 * word, 8);
+    for (; bytes != 0; bytes &= bytes - 1) {
+      const int d = 8 * word + std::countr_zero(bytes) / 8;
+      if (d >= lowest && d <= highest) take(d);
     }
   }
-  // Smallest first, from the bits.
-  int next = 0;
-  for (std::size_t word = 0; word < seen.size(); ++word) {
-    for (std::uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
-      divisors[static_cast<std::size_t>(next++)] = static_cast<std::uint8_t>(64 * word + static_cast<std::size_t>(std::countr_zero(bits)));
-    }
-  }
-  return found;
 }
 
-// A character that a file name's last four characters may hold.
-bool IsNameCharacter(std::uint8_t c) {
-  return c > 32 && c != 127 && std::strchr("\"*+,/:;<=>?[\\]|", c) == nullptr;
-}
+// A character that a file name's last four characters may hold, looked up.
+struct NameCharacterTable {
+  std::array<bool, 256> is{};
+  NameCharacterTable() {
+    for (int c = 33; c < 256; ++c) is[static_cast<std::size_t>(c)] = c != 127 && std::strchr("\"*+,/:;<=>?[\\]|", c) == nullptr;
+  }
+};
+const NameCharacterTable kNameCharacters;
+bool IsNameCharacter(std::uint8_t c) { return kNameCharacters.is[c]; }
 
 bool IsOddNameCharacter(std::uint8_t c) {
   return !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
@@ -128,6 +155,13 @@ bool IsCommonExtension(const std::uint8_t* name) {
   return false;
 }
 
+// The differences a count line is tried with, smallest first.
+struct Differences {
+  std::array<std::uint8_t, kLargestDifference> d{};
+  int count = 0;
+  void add(int difference) { d[static_cast<std::size_t>(count++)] = static_cast<std::uint8_t>(difference); }
+};
+
 class C11Reader {
  public:
   C11Reader(Source& source, Sink& sink) : source_(source), sink_(sink) {}
@@ -135,43 +169,43 @@ class C11Reader {
   void run() {
     fill(2 * kLongestEdge);
     lfFile_ = MostLineEndsAreLf();
-    forward_.assign(bytes_.size() + 1, kNoScore);
-    bestIn_.assign(bytes_.size() + 1, kSkip);
-    forward_[0] = 0;
+    lineEndsKnown_ = true;
+    findAppendMarks();
     std::int64_t lastLook = 0;
-    for (std::int64_t p = 0;; ++p) {
+    for (std::int64_t p = 0;;) {
+      fill(p + kLongestEdge + 16);
+      arrive(p);
       if (p - lastLook >= kSettleStep) {
         lastLook = p;
         if (!settleBefore(p) && p - base_ > kForcedSettle) forceSettle(p);
       }
-      fill(p + kLongestEdge + 16);
       if (p >= end()) break;
       proposeExtension(p);
       proposePairs(p);
       proposePadding(p);
-      relax(p + 1, forwardAt(p) - kUnreadableByteCost, kSkip);  // the byte as unreadable
-      // Most bytes start no edge (not a blank, dot or end mark, nor after a line end): they are
-      // only read as unreadable, in a loop of their own.
-      if (IsLineEdgeByte(at(p))) continue;
-      const std::int64_t next = std::find_if_not(bytesAt(p + 1), bytesAt(end()), StartsNothing) - bytes_.data() + base_;
-      for (; p + 1 < next; ++p) relax(p + 2, forwardAt(p + 1) - kUnreadableByteCost, kSkip);
+      p = nextPosition(p, lastLook + kSettleStep);
     }
     settle(end(), false);
   }
 
  private:
-  static constexpr std::int32_t kSkip = -1;     // reached over one unreadable byte
-  static constexpr std::int32_t kDropped = -2;  // by an edge since dropped; always bettered
+  static constexpr std::int64_t kSkip = -1;  // reached over unreadable bytes
 
-  // The window of bytes [base_, end()).
-  std::uint8_t at(std::int64_t pos) const { return bytes_[static_cast<std::size_t>(pos - base_)]; }
-  std::int64_t end() const { return base_ + static_cast<std::int64_t>(bytes_.size()); }
+  // The window of bytes [base_, end()); the bytes before base_ are kept, unread, until they are
+  // many, so that a settling moves none.
+  std::uint8_t at(std::int64_t pos) const { return bytes_[static_cast<std::size_t>(pos - base_) + dead_]; }
+  const std::uint8_t* bytesAt(std::int64_t pos) const { return bytes_.data() + dead_ + (pos - base_); }
+  std::int64_t end() const { return base_ + static_cast<std::int64_t>(bytes_.size() - dead_); }
   // Whether the file ends at pos (only known once the source is read out).
   bool endsAt(std::int64_t pos) const { return sourceDone_ && pos == end(); }
   bool beyondEnd(std::int64_t pos) const { return sourceDone_ && pos > end(); }
 
   void fill(std::int64_t upTo) {
     if (sourceDone_ || end() >= upTo) return;
+    if (dead_ > bytes_.size() / 2) {
+      bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(dead_));
+      dead_ = 0;
+    }
     while (!sourceDone_ && end() < upTo) {
       char chunk[64 * 1024];
       const std::size_t got = source_.read(chunk, sizeof chunk);
@@ -181,8 +215,7 @@ class C11Reader {
       }
       bytes_.insert(bytes_.end(), chunk, chunk + got);
     }
-    forward_.resize(bytes_.size() + 1, kNoScore);
-    bestIn_.resize(bytes_.size() + 1, kDropped);
+    if (lineEndsKnown_) findAppendMarks();
   }
 
   bool MostLineEndsAreLf() const {
@@ -194,20 +227,86 @@ class C11Reader {
     return alone > withCr;
   }
 
-  Score& forwardAt(std::int64_t pos) { return forward_[static_cast<std::size_t>(pos - base_)]; }
-  std::int32_t& bestInAt(std::int64_t pos) { return bestIn_[static_cast<std::size_t>(pos - base_)]; }
-
-  void relax(std::int64_t to, Score score, std::int32_t via) {
-    if (score > forwardAt(to)) {
-      forwardAt(to) = score;
-      bestInAt(to) = via;
+  // The next position where something happens: an edge may start there (a blank, a dot, an end
+  // mark, or the byte after a line end), an edge ends there, or a settling is due. The bytes
+  // between are only read as unreadable, which costs nothing to pass.
+  std::int64_t nextPosition(std::int64_t p, std::int64_t settleAt) {
+    if (IsLineEdgeByte(at(p))) return p + 1;
+    const std::int64_t limit = std::min(settleAt, ends_.empty() ? INT64_MAX : ends_.front().to);
+    for (std::int64_t q = p + 1;;) {
+      const std::int64_t stop = std::min(limit, end());
+      q = FirstEdgeStart(bytesAt(q), bytesAt(stop)) - bytesAt(q) + q;
+      if (q < stop || stop == limit || sourceDone_) return q;
+      fill(q + kLongestEdge + 16);
     }
   }
 
+  // The bytes from the last position where a reading arrived to p are read as unreadable: the
+  // best reading up to p is the best of the edges that end at p and of the best position
+  // before, less the unreadable bytes since.
+  void arrive(std::int64_t p) {
+    Score best = p == 0 ? 0 : kNoScore;
+    std::int64_t via = kSkip;
+    arrived_.clear();
+    while (!ends_.empty() && ends_.front().to == p) {
+      const std::int64_t id = ends_.front().edge;
+      std::pop_heap(ends_.begin(), ends_.end(), std::greater<>());
+      ends_.pop_back();
+      if (id < edgeBase_) continue;  // dropped, and far less likely than reading its bytes as unreadable
+      const Edge& edge = edgeById(id);
+      arrived_.push_back(id);
+      if (edge.before + edge.score > best) {
+        best = edge.before + edge.score;
+        via = id;
+      }
+    }
+    const Score unread = reach_ == kNoScore ? kNoScore : reach_ - kUnreadableByteCost * p;
+    if (best < unread || (best == unread && via == kSkip)) {
+      best = unread;
+      via = kSkip;
+    }
+    forward_ = best;
+    way_ = {best, via, reachFrom_};
+    if (arrived_.empty() && p != 0) return;
+    const std::int64_t node = nodeBase_ + static_cast<std::int64_t>(nodes_.size());
+    for (const std::int64_t id : arrived_) {
+      edgeById(id).reached = best;
+      edgeById(id).toNode = node;
+    }
+    nodes_.push_back({p, best, via, reachFrom_, 0, 0});
+    if (reach_ == kNoScore || best + kUnreadableByteCost * p >= reach_) {
+      reach_ = best + kUnreadableByteCost * p;
+      reachFrom_ = node;
+    }
+    nodes_.back().reach = reach_;
+    nodes_.back().reachFrom = reachFrom_;
+  }
+
+  // The best reading up to pos (at or after the window's start, at most the position arrived at)
+  // and its last step: an edge, or unreadable bytes from a node.
+  struct Way {
+    Score score = kNoScore;
+    std::int64_t via = kSkip;
+    std::int64_t from = 0;  // the node where the unreadable bytes start
+  };
+  Way wayTo(std::int64_t pos) const {
+    auto node = std::upper_bound(nodes_.begin(), nodes_.end(), pos, [](std::int64_t p, const Node& n) { return p < n.pos; });
+    if (node == nodes_.begin()) return {};
+    --node;
+    if (node->pos == pos) return {node->forward, node->via, node->skipFrom};
+    return {node->reach - kUnreadableByteCost * pos, kSkip, node->reachFrom};
+  }
+
+  Edge& edgeById(std::int64_t id) { return edges_[static_cast<std::size_t>(id - edgeBase_)]; }
+
   void add(Edge edge) {
     if (edge.score <= kNoScore) return;
+    edge.before = forward_;
+    edge.beforeVia = way_.via;
+    edge.beforeFrom = way_.from;
     edges_.push_back(edge);
-    relax(edge.to, forwardAt(edge.from) + edge.score, static_cast<std::int32_t>(edges_.size() - 1));
+    ends_.push_back({edge.to, edgeBase_ + static_cast<std::int64_t>(edges_.size()) - 1});
+    std::push_heap(ends_.begin(), ends_.end(), std::greater<>());
   }
 
   // A line end at pos: its length (2 for CR LF, 1 for an LF alone in an LF file), 0 for none.
@@ -241,8 +340,7 @@ class C11Reader {
     Score score = kFirstExtensionScore;
     if (p > 0) {
       if (!dot) score = kExtensionWithoutDotScore;
-      else score = IsCommonExtension(&bytes_[static_cast<std::size_t>(p + 1 - base_)]) ? kCommonExtensionScore
-                                                                                       : kOtherExtensionScore;
+      else score = IsCommonExtension(bytesAt(p + 1)) ? kCommonExtensionScore : kOtherExtensionScore;
     }
     add({.from = p, .to = p + 4 + lineEnd, .score = score + odd * kOddNameCharacterScore,
          .kind = EdgeKind::extension, .textStart = p, .textBytes = 4});
@@ -274,11 +372,14 @@ class C11Reader {
     }
     const int lowest = static_cast<int>(std::max<std::int64_t>(1, (count + kLongestLine - 1) / kLongestLine));
     const int highest = static_cast<int>(std::min<std::int64_t>(kLargestDifference, count));
-    std::array<std::uint8_t, kLargestDifference> divisors;
-    const int found = SmallDivisors(static_cast<std::uint32_t>(count), divisors);
-    for (int i = 0; i < found; ++i) {
-      const int d = divisors[static_cast<std::size_t>(i)];
-      if (d < lowest || d > highest) continue;
+    Differences differences;
+    if (!differencesAtLineEnds(start, count, lowest, highest, differences)) {
+      std::array<std::uint8_t, kDifferenceSlots> divides;
+      DifferencesDividing(static_cast<std::uint32_t>(count), divides);
+      ForEachMarked(divides, lowest, highest, [&](int d) { differences.add(d); });
+    }
+    for (int i = 0; i < differences.count; ++i) {
+      const int d = differences.d[static_cast<std::size_t>(i)];
       const auto length = static_cast<std::int32_t>(count / d);
       proposeWholeLine(p, start, d, length);
       if (beyondEnd(start + length)) proposeCutAtEnd(p, start, d, length);
@@ -287,12 +388,36 @@ class C11Reader {
     }
   }
 
+  // In a file of CR LF line ends, away from its end and from any place where a later coding may
+  // start, a line can only be whole: it ends at one of the next kMostCodedLineEnds + 1 CR LF
+  // pairs. The differences that make it end there are listed, and no other needs trying; false
+  // where every divisor of the count must be tried.
+  bool differencesAtLineEnds(std::int64_t start, std::int64_t count, int lowest, int highest,
+                             Differences& differences) const {
+    const std::int64_t reach = start + std::min<std::int64_t>(count, kLongestLine);
+    if (lfFile_ || (sourceDone_ && reach + 2 >= end())) return false;
+    const auto mark = std::lower_bound(appendMarks_.begin(), appendMarks_.end(), start);
+    if (mark != appendMarks_.end() && *mark < reach) return false;
+    int found = 0;
+    for (const std::uint8_t* at = bytesAt(start); found <= kMostCodedLineEnds; ++at) {
+      at = static_cast<const std::uint8_t*>(std::memchr(at, kCr, static_cast<std::size_t>(bytesAt(reach + 1) - at)));
+      if (at == nullptr) break;
+      if (at[1] != kLf) continue;
+      ++found;
+      const std::int64_t length = at - bytesAt(start);
+      if (length == 0 || count % length != 0) continue;
+      const std::int64_t d = count / length;
+      if (d >= lowest && d <= highest) differences.add(static_cast<int>(d));
+    }
+    // Each further line end makes the line longer: its difference smaller. Smallest first.
+    std::reverse(differences.d.begin(), differences.d.begin() + differences.count);
+    return true;
+  }
+
   Edge lineEdge(std::int64_t p, std::int64_t start, int d, std::int32_t length, EdgeKind kind) const {
     return {.from = p, .kind = kind, .difference = static_cast<std::int16_t>(d), .length = length,
             .textStart = start, .textBytes = length};
   }
-
-  const std::uint8_t* bytesAt(std::int64_t pos) const { return bytes_.data() + (pos - base_); }
 
   void proposeWholeLine(std::int64_t p, std::int64_t start, int d, std::int32_t length) {
     const std::int64_t stop = start + length;
@@ -338,21 +463,31 @@ class C11Reader {
         if (at(i) == kLf) feeds.push_back(static_cast<std::int32_t>(i - start));
       }
       if (static_cast<int>(feeds.size()) < lost) continue;
-      // Every raw byte must lower to a code before the CRs are put back.
+      // Every raw byte must lower to a code before the CRs are put back. The bytes as they are
+      // are scored once: a CR put back before an LF changes only the pair there (the code
+      // before and the LF become that code, the CR and the LF), and none makes a line readable
+      // or unreadable, so each choice's score is that score and the changes of its LFs.
       if (!std::all_of(bytesAt(start), bytesAt(stop), [d](std::uint8_t b) { return b > d; })) continue;
+      const Score asTheyAre = LineScore(bytesAt(start), static_cast<std::size_t>(stop - start), d, true);
+      if (asTheyAre == kNoScore) continue;
+      std::array<Score, kMostLineFeedsTried> change{};
+      const int cr = kCr - d, lf = kLf - d;
+      for (std::size_t f = 0; f < feeds.size(); ++f) {
+        const int before = feeds[f] == 0 ? kLineEdge : at(start + feeds[f] - 1) - d;
+        change[f] = ScoreChangeOfPutting(before, cr, lf);
+      }
       // Every choice of `lost` of the LFs, as a bit mask.
       for (unsigned mask = 0; mask < (1u << feeds.size()); ++mask) {
         if (std::popcount(mask) != lost) continue;
         Edge edge = lineEdge(p, start, d, length, EdgeKind::pair);
         edge.to = stop + lineEnd;
         edge.textBytes = static_cast<std::int32_t>(stop - start);
+        edge.score = asTheyAre + kDifferenceScore;
         for (std::size_t f = 0; f < feeds.size(); ++f) {
-          if (mask & (1u << f)) edge.lostCrAt[edge.lostCrs++] = feeds[f];
+          if ((mask & (1u << f)) == 0) continue;
+          edge.lostCrAt[edge.lostCrs++] = feeds[f];
+          edge.score += change[f];
         }
-        const std::string text = textOf(edge);
-        const Score score = LineScore(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 0, true);
-        if (score == kNoScore) continue;
-        edge.score = score + kDifferenceScore;
         add(edge);
       }
     }
@@ -363,15 +498,9 @@ class C11Reader {
   void proposeCutByAppend(std::int64_t p, std::int64_t start, int d, std::int32_t length) {
     const std::int64_t from = std::max(start, start + length + 2 - kEndMarkSearch);
     const std::int64_t to = std::min(start + length, end());
-    for (std::int64_t c = from; c < to; ++c) {
-      const void* dot = std::memchr(bytesAt(c), '.', static_cast<std::size_t>(to - c));
-      if (dot == nullptr) return;
-      c = static_cast<const std::uint8_t*>(dot) - bytes_.data() + base_;
-      if (c + 6 >= end()) continue;
-      bool name = true;
-      for (int i = 1; i < 4; ++i) name = name && IsNameCharacter(at(c + i));
-      const int lineEnd = name ? lineEndAt(c + 4) : 0;
-      if (lineEnd == 0 || c + 4 + lineEnd >= end() || at(c + 4 + lineEnd) != ' ') continue;
+    for (auto mark = std::lower_bound(appendMarks_.begin(), appendMarks_.end(), from);
+         mark != appendMarks_.end() && *mark < to; ++mark) {
+      const std::int64_t c = *mark;
       int last = kLineEdge;
       const Score prefix = LineScore(bytesAt(start), static_cast<std::size_t>(c - start), d, false, &last);
       if (prefix == kNoScore || !ReadableAfter(last, kEndMark - d)) continue;
@@ -382,6 +511,24 @@ class C11Reader {
                    Nats(std::log(static_cast<double>(std::max<std::int64_t>(1, countLinesRead_))));
       add(edge);
     }
+  }
+
+  // Where a later coding may start over a line: a dot, three name characters, a line end and
+  // the blank of a count line. Found in the bytes as they come (those whose count line's blank
+  // is in), so that a line looks up the few in its last bytes.
+  void findAppendMarks() {
+    const std::int64_t last = end() - 7;
+    std::int64_t c = std::max(marksFound_, base_);
+    for (; c <= last; ++c) {
+      const void* dot = std::memchr(bytesAt(c), '.', static_cast<std::size_t>(last + 1 - c));
+      if (dot == nullptr) break;
+      c = static_cast<const std::uint8_t*>(dot) - bytesAt(base_) + base_;
+      bool name = true;
+      for (int i = 1; i < 4; ++i) name = name && IsNameCharacter(at(c + i));
+      const int lineEnd = name ? lineEndAt(c + 4) : 0;
+      if (lineEnd != 0 && at(c + 4 + lineEnd) == ' ') appendMarks_.push_back(c);
+    }
+    marksFound_ = std::max(marksFound_, last + 1);
   }
 
   void proposePadding(std::int64_t p) {
@@ -418,14 +565,14 @@ class C11Reader {
   // Whether an edge may still be on a reading within the certain margin of the best: once its
   // end is reached, against the best way there; before, against the bound that unreadable
   // bytes give from `now`.
-  bool stillLikely(Edge& edge, std::int64_t now) {
+  bool stillLikely(Edge& edge, std::int64_t now) const {
     if (edge.pruned) return false;
-    const Score through = forwardAt(edge.from) + edge.score;
+    const Score through = edge.before + edge.score;
     if (edge.to <= now) {
-      edge.pruned = through < forwardAt(edge.to) - kCertainMargin;
+      edge.pruned = through < edge.reached - kCertainMargin;
       return !edge.pruned;
     }
-    return through >= forwardAt(now) - kUnreadableByteCost * (edge.to - now) - kCertainMargin;
+    return through >= forward_ - kUnreadableByteCost * (edge.to - now) - kCertainMargin;
   }
 
   // Settles before the last position at or before `now` that no likely edge crosses; false
@@ -443,17 +590,75 @@ class C11Reader {
     return true;
   }
 
-  // No cut after a long stretch: the readings through `now` are taken as all there are.
+  // No cut after a long stretch: the readings through `now` are taken as all there are. Every
+  // edge still to end crosses it.
   void forceSettle(std::int64_t now) {
-    for (Edge& edge : edges_) {
-      if (edge.from < now && edge.to > now) edge.pruned = true;
+    for (const End& end : ends_) {
+      if (end.edge >= edgeBase_) edgeById(end.edge).pruned = true;
     }
-    for (std::int64_t q = now + 1; q <= end(); ++q) {
-      forwardAt(q) = kNoScore;
-      bestInAt(q) = kDropped;
-    }
+    ends_.clear();
     settle(now, true);
   }
+
+  // The best reading from each likely edge's end to the cut, and from the byte after its start:
+  // the edges from their last start back, each start's best kept less kUnreadableByteCost a
+  // byte of its position as a maximum over the starts from it on, so that the best from any
+  // position is that maximum plus its own position's cost. The nodes (where edges end) take the
+  // maximum over the starts at or after them, once every such start is in.
+  void readingsAfter(std::int64_t cut) {
+    Score fromStarts = -kUnreadableByteCost * cut;  // the cut itself, where the best reading is empty
+    std::int64_t groupFrom = -1;
+    Score groupBest = kNoScore;
+    std::size_t node = nodes_.size();
+    for (std::size_t e = edges_.size(); e-- > 0;) {
+      Edge& edge = edges_[e];
+      if (edge.from >= cut || edge.to > cut || !stillLikely(edge, cut)) continue;
+      if (edge.from != groupFrom) {
+        if (groupFrom >= 0) fromStarts = std::max(fromStarts, groupBest - kUnreadableByteCost * groupFrom);
+        for (; node > 0 && nodes_[node - 1].pos > edge.from; --node) {
+          nodes_[node - 1].after = fromStarts + kUnreadableByteCost * nodes_[node - 1].pos;
+        }
+        groupFrom = edge.from;
+        groupBest = kNoScore;
+      }
+      edge.afterFirstByte = fromStarts + kUnreadableByteCost * (edge.from + 1);
+      edge.after = nodes_[static_cast<std::size_t>(edge.toNode - nodeBase_)].after;
+      groupBest = std::max(groupBest, edge.score + edge.after);
+    }
+  }
+
+  // The best reading up to the cut, from its end back through each step's way in; its score.
+  Score bestPath(std::int64_t cut) {
+    path_.clear();
+    Way way = wayTo(cut);
+    const Score total = way.score;
+    for (std::int64_t pos = cut; pos > base_;) {
+      if (way.via != kSkip && way.via >= edgeBase_) {
+        const Edge& edge = edgeById(way.via);
+        path_.push_back({way.via, edge.from, pos});
+        pos = edge.from;
+        way = {edge.before, edge.beforeVia, edge.beforeFrom};
+        continue;
+      }
+      // Unreadable bytes from a node (from the window's start when it is before it).
+      if (way.from < nodeBase_ || nodes_[static_cast<std::size_t>(way.from - nodeBase_)].pos <= base_) {
+        path_.push_back({kSkip, base_, pos});
+        break;
+      }
+      const Node& node = nodes_[static_cast<std::size_t>(way.from - nodeBase_)];
+      path_.push_back({kSkip, node.pos, pos});
+      pos = node.pos;
+      way = {node.forward, node.via, node.skipFrom};
+    }
+    std::reverse(path_.begin(), path_.end());
+    return total;
+  }
+
+  struct PathStep {
+    std::int64_t edge = kSkip;  // or unreadable bytes [from, to)
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+  };
 
   struct PathLine {
     std::size_t edge = 0;
@@ -462,59 +667,35 @@ class C11Reader {
   };
 
   void settle(std::int64_t cut, bool forced) {
-    const auto size = static_cast<std::size_t>(cut - base_);
-    // The best reading from each position to the cut: the edges from their last start back,
-    // and between starts the bytes read as unreadable.
-    std::vector<Score> backward(size + 1, kNoScore);
-    backward[size] = 0;
-    std::size_t known = size;  // backward[known] and after are settled
-    auto unreadableDownTo = [&](std::size_t i) {
-      for (Score score = backward[known]; known > i;) backward[--known] = score -= kUnreadableByteCost;
-    };
-    for (std::size_t e = edges_.size(); e-- > 0;) {
-      Edge& edge = edges_[e];
-      if (edge.from >= cut || edge.to > cut || !stillLikely(edge, cut)) continue;
-      const auto i = static_cast<std::size_t>(edge.from - base_);
-      if (i < known) unreadableDownTo(i);
-      backward[i] = std::max(backward[i], edge.score + backward[static_cast<std::size_t>(edge.to - base_)]);
-    }
-    unreadableDownTo(0);
-
-    // The best reading up to the cut, from its end back.
-    std::vector<std::int32_t> path;
-    for (std::int64_t pos = cut; pos > base_;) {
-      const std::int32_t via = bestInAt(pos);
-      path.push_back(via);
-      pos = via == kSkip ? pos - 1 : edges_[static_cast<std::size_t>(via)].from;
-    }
-    std::reverse(path.begin(), path.end());
+    readingsAfter(cut);
+    const Score total = bestPath(cut);
 
     // Each line's rivals: every other reading of a byte range that holds its first byte.
     std::vector<PathLine> lines;
     std::vector<std::int64_t> lineStarts;
-    for (const std::int32_t via : path) {
-      if (via == kSkip || !IsLine(edges_[static_cast<std::size_t>(via)].kind)) continue;
-      const Edge& edge = edges_[static_cast<std::size_t>(via)];
+    for (const PathStep& step : path_) {
+      if (step.edge == kSkip || !IsLine(edgeById(step.edge).kind)) continue;
+      const Edge& edge = edgeById(step.edge);
       PathLine line;
-      line.edge = static_cast<std::size_t>(via);
-      line.rival = forwardAt(edge.from) - kUnreadableByteCost + backward[static_cast<std::size_t>(edge.from + 1 - base_)];
+      line.edge = static_cast<std::size_t>(step.edge - edgeBase_);
+      line.rival = edge.before - kUnreadableByteCost + edge.afterFirstByte;
       lines.push_back(line);
       lineStarts.push_back(edge.from);
     }
+    std::size_t first = 0;  // the first line starting at or after the edge's start
     for (std::size_t e = 0; e < edges_.size() && edges_[e].from < cut; ++e) {
       const Edge& edge = edges_[e];
+      while (first < lineStarts.size() && lineStarts[first] < edge.from) ++first;
       if (edge.to > cut || edge.pruned) continue;
-      const Score through = forwardAt(edge.from) + edge.score + backward[static_cast<std::size_t>(edge.to - base_)];
-      auto first = std::lower_bound(lineStarts.begin(), lineStarts.end(), edge.from);
-      for (auto it = first; it != lineStarts.end() && *it < edge.to; ++it) {
-        PathLine& line = lines[static_cast<std::size_t>(it - lineStarts.begin())];
+      const Score through = edge.before + edge.score + edge.after;
+      for (std::size_t l = first; l < lineStarts.size() && lineStarts[l] < edge.to; ++l) {
+        PathLine& line = lines[l];
         if (line.edge == e) continue;
         line.rival = std::max(line.rival, through);
         if (IsLine(edge.kind)) line.alternatives.emplace_back(through, e);
       }
     }
 
-    const Score total = forwardAt(cut);
     std::size_t lineIndex = 0;
     std::int64_t unreadableFrom = -1;
     std::int64_t pos = base_;
@@ -522,31 +703,26 @@ class C11Reader {
       if (unreadableFrom >= 0) sink_.unreadable(unreadableFrom, pos);
       unreadableFrom = -1;
     };
-    for (const std::int32_t via : path) {
-      if (via == kSkip) {
+    for (const PathStep& step : path_) {
+      const Edge* edge = step.edge == kSkip ? nullptr : &edgeById(step.edge);
+      if (edge == nullptr || edge->kind == EdgeKind::cutHeader) {
         if (unreadableFrom < 0) unreadableFrom = pos;
-        ++pos;
-        continue;
-      }
-      const Edge& edge = edges_[static_cast<std::size_t>(via)];
-      if (edge.kind == EdgeKind::cutHeader) {
-        if (unreadableFrom < 0) unreadableFrom = pos;
-        pos = edge.to;
+        pos = step.to;
         continue;
       }
       endUnreadable();
-      switch (edge.kind) {
+      switch (edge->kind) {
         case EdgeKind::extension:
-          startCoding(edge);
+          startCoding(*edge);
           break;
         case EdgeKind::padding:
-          sink_.padding(edge.from, edge.to);
+          sink_.padding(edge->from, edge->to);
           break;
         default:
-          emitLine(lines[lineIndex++], total, forced && edge.to > cut - kLongestEdge);
+          emitLine(lines[lineIndex++], total, forced && edge->to > cut - kLongestEdge);
           break;
       }
-      pos = edge.to;
+      pos = edge->to;
     }
     endUnreadable();
     drop(cut);
@@ -581,35 +757,69 @@ class C11Reader {
     sink_.line(out);
   }
 
-  // Forgets everything before the cut.
+  // Forgets everything before the cut: the bytes (left in place until they are many), the edges
+  // that start before it, and the positions arrived at before it but the last, which the
+  // unreadable bytes after it may still start from.
   void drop(std::int64_t cut) {
     const auto gone = static_cast<std::size_t>(cut - base_);
     if (gone == 0) return;
-    byteBeforeBase_ = bytes_[gone - 1];
-    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(gone));
-    forward_.erase(forward_.begin(), forward_.begin() + static_cast<std::ptrdiff_t>(gone));
-    bestIn_.erase(bestIn_.begin(), bestIn_.begin() + static_cast<std::ptrdiff_t>(gone));
+    byteBeforeBase_ = at(cut - 1);
+    dead_ += gone;
     const auto kept = std::find_if(edges_.begin(), edges_.end(), [&](const Edge& e) { return e.from >= cut; });
-    const auto removed = static_cast<std::int32_t>(kept - edges_.begin());
+    edgeBase_ += kept - edges_.begin();
     edges_.erase(edges_.begin(), kept);
-    for (std::int32_t& via : bestIn_) {
-      if (via >= 0) via = via >= removed ? via - removed : kDropped;
+    const auto after = std::lower_bound(nodes_.begin(), nodes_.end(), cut, [](const Node& n, std::int64_t p) { return n.pos < p; });
+    if (after != nodes_.begin()) {
+      nodeBase_ += std::prev(after) - nodes_.begin();
+      nodes_.erase(nodes_.begin(), std::prev(after));
     }
+    appendMarks_.erase(appendMarks_.begin(), std::lower_bound(appendMarks_.begin(), appendMarks_.end(), cut));
     base_ = cut;
   }
+
+  // A position that a reading arrives at by an edge (or the file's start): the best reading up
+  // to it, and the best up to it or before it plus kUnreadableByteCost a byte of its position,
+  // from which the best reading of any later position over unreadable bytes follows.
+  struct Node {
+    std::int64_t pos = 0;
+    Score forward = kNoScore;
+    std::int64_t via = kSkip;
+    std::int64_t skipFrom = 0;  // via kSkip: the node where the unreadable bytes start
+    Score reach = kNoScore;
+    std::int64_t reachFrom = 0;
+    Score after = kNoScore;  // the best reading from it to the settling cut
+  };
+  // An edge's end not reached yet.
+  struct End {
+    std::int64_t to = 0;
+    std::int64_t edge = 0;
+    auto operator<=>(const End&) const = default;
+  };
 
   Source& source_;
   Sink& sink_;
   std::vector<std::uint8_t> bytes_;
+  std::size_t dead_ = 0;   // bytes_ before the window's start
   std::int64_t base_ = 0;
   bool sourceDone_ = false;
   bool lfFile_ = false;
   std::uint8_t byteBeforeBase_ = 0;
   std::int64_t paddingResume_ = -1;
   std::int64_t countLinesRead_ = 0;
-  std::vector<Score> forward_;       // best score of a reading of the bytes before each position
-  std::vector<std::int32_t> bestIn_;  // how that reading reaches it
-  std::vector<Edge> edges_;          // in the order of their starts
+  Score forward_ = kNoScore;       // the best reading up to the position arrived at
+  Score reach_ = kNoScore;         // the best of those of the nodes so far, plus their positions' cost
+  std::int64_t reachFrom_ = 0;     // and its node
+  Way way_;                        // how the best reading reaches the position arrived at
+  std::vector<Node> nodes_;        // in order
+  std::int64_t nodeBase_ = 0;      // the number of nodes dropped: nodes_[0]'s number
+  std::vector<Edge> edges_;        // in the order of their starts
+  std::int64_t edgeBase_ = 0;      // the number of edges dropped: edges_[0]'s number
+  std::vector<End> ends_;          // a heap, nearest first
+  std::vector<std::int64_t> arrived_;
+  std::vector<PathStep> path_;     // of a settling, kept for its room
+  bool lineEndsKnown_ = false;
+  std::vector<std::int64_t> appendMarks_;  // in order
+  std::int64_t marksFound_ = 0;    // the bytes before have been looked at
 };
 
 }  // namespace

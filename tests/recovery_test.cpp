@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "coding/recovery_model.h"
 #include "coding/recovery_report.h"
 #include "tests/recovery_support.h"
 
@@ -15,6 +16,7 @@ namespace {
 using namespace recovery_support;
 using recovery::Format;
 using recovery::LineState;
+using recovery::Score;
 
 // Every certain line is a true line and a decoding the file supports.
 void ExpectNoCertainWrong(std::string_view file, const Kept& kept, const std::vector<std::string>& truth,
@@ -69,6 +71,44 @@ TEST(RecoveryFixtures, LineFeedConversionReadsRight) {
   const Kept kept = Recovered(converted);
   EXPECT_EQ(kept.texts(), kText);
   ExpectNoCertainWrong(converted, kept, kText, Format::c11);
+}
+
+// A coded CR LF inside a line (a tab and code 6 under difference 4) that an LF conversion
+// turned into an LF alone: the line is read with its CR put back, and certain.
+TEST(RecoveryFixtures, LineFeedConversionOfACodedCarriageReturnLineFeedReadsRight) {
+  std::vector<std::string> text = kText;
+  text[5] = "Totals\t\x06" "after a tab and a six, and the rest of the line";
+  const std::string file = CodedV11(text, {30, 2, 50, 3, 8, 4, 60, 2});
+  std::string converted;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    if (!(file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')) converted += file[i];
+  }
+  const Kept kept = Recovered(converted);
+  EXPECT_EQ(kept.texts(), text);
+  EXPECT_EQ(kept.certain(), text);
+  ExpectNoCertainWrong(converted, kept, text, Format::c11);
+}
+
+// A CR lost before an LF is put back into a line's score by the change at its place alone: the
+// score of the line with the CRs equals that of the bytes as they are and the changes.
+TEST(RecoveryModel, PuttingCodesBackChangesOnlyThePairsWhereTheyGo) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 200; ++round) {
+    const int d = 1 + static_cast<int>(random() % 9);
+    std::string raw;
+    for (std::size_t n = 1 + random() % 40; n > 0; --n) raw += random() % 5 == 0 ? '\n' : static_cast<char>(40 + random() % 80);
+    std::string withCrs;
+    Score expected = recovery::LineScore(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size(), d, true);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\n' && random() % 2 == 0) {
+        const int before = i == 0 ? coding::kLineEdge : static_cast<std::uint8_t>(raw[i - 1]) - d;
+        expected += recovery::ScoreChangeOfPutting(before, 13 - d, 10 - d);
+        withCrs += static_cast<char>(13 - d);
+      }
+      withCrs += static_cast<char>(static_cast<std::uint8_t>(raw[i]) - d);
+    }
+    EXPECT_EQ(recovery::LineScore(reinterpret_cast<const std::uint8_t*>(withCrs.data()), withCrs.size(), 0, true), expected) << round;
+  }
 }
 
 TEST(RecoveryFixtures, CutFileEndsInAPartialLine) {
@@ -137,6 +177,56 @@ TEST(RecoveryFixtures, TwoOffsetsInOneCodFileAreSplit) {
   EXPECT_EQ(kept.certain(), truth);
 }
 
+// A .cod file is read a window of a megabyte at a time: a later window goes on under the offset
+// found unless its lines vote for another, and a coding under another offset that starts in a
+// later window, or a stretch of stray bytes there, is still found where it starts.
+TEST(RecoveryFixtures, LongCodFilesKeepOrChangeTheirOffsetFromWindowToWindow) {
+  std::mt19937 random(9);
+  std::vector<std::string> first, second;
+  std::string file;
+  while (file.size() < 2500000) {
+    const std::vector<std::string> lines = TextLines(random, 200);
+    file += CodedV10(lines, 97);
+    first.insert(first.end(), lines.begin(), lines.end());
+  }
+  const std::size_t secondStart = file.size();
+  while (file.size() < 3200000) {
+    const std::vector<std::string> lines = TextLines(random, 200);
+    file += CodedV10(lines, 40);
+    second.insert(second.end(), lines.begin(), lines.end());
+  }
+  std::vector<std::string> truth = first;
+  truth.insert(truth.end(), second.begin(), second.end());
+  const Kept kept = Recovered(file);
+  ASSERT_EQ(kept.codings.size(), 2u);
+  EXPECT_EQ(kept.codings[0].offset, 97);
+  EXPECT_GE(kept.codings[0].offsetMargin, 12);
+  EXPECT_EQ(kept.codings[1].offset, 40);
+  EXPECT_EQ(kept.codings[1].firstByte, static_cast<std::int64_t>(secondStart));
+  EXPECT_EQ(kept.certain(), truth);
+  ExpectNoCertainWrong(file, kept, truth, Format::cod);
+
+  // Under one offset throughout, with stray bytes in the third megabyte: one coding, the line
+  // of bytes below the offset unreadable, the line of rare control codes uncertain, the rest
+  // certain; and the same file under the offset given.
+  std::string one = CodedV10(first, 97);
+  const std::size_t stray = one.find("\r\n", 2200000) + 2;
+  one.insert(stray, "\x01\x02\x03\r\nbcdefgh\r\n");
+  const Kept single = Recovered(one);
+  ASSERT_EQ(single.codings.size(), 1u);
+  EXPECT_EQ(single.certain(), first);
+  ASSERT_EQ(single.unreadable.size(), 1u);
+  EXPECT_EQ(single.unreadable[0].first, static_cast<std::int64_t>(stray));
+  const auto rare = std::find_if(single.lines.begin(), single.lines.end(),
+                                 [&](const recovery::RecoveredLine& line) { return line.byte == static_cast<std::int64_t>(stray + 5); });
+  ASSERT_NE(rare, single.lines.end());
+  EXPECT_EQ(rare->text, "\x01\x02\x03\x04\x05\x06\x07");
+  EXPECT_EQ(rare->state, LineState::uncertain);
+  recovery::Options options;
+  options.offset = 97;
+  EXPECT_EQ(Recovered(one, options).certain(), first);
+}
+
 TEST(RecoveryFixtures, EveryOffsetOfAnUndamagedCodFileIsFoundAndCertain) {
   std::mt19937 random(3);
   const std::vector<std::string> lines = TextLines(random, 10);
@@ -187,6 +277,15 @@ TEST(RecoveryFixtures, OneWordIsNeverCertain) {
   ASSERT_EQ(kept.lines.size(), 1u);
   EXPECT_EQ(kept.lines[0].state, LineState::uncertain);
   EXPECT_FALSE(kept.lines[0].alternatives.empty());
+  // Each alternative is as much less likely as the model scores the word under the two offsets.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+  const std::size_t size = file.find('\r');
+  const int best = bytes[0] - static_cast<std::uint8_t>(kept.lines[0].text[0]);
+  for (const recovery::Alternative& alternative : kept.lines[0].alternatives) {
+    const int offset = bytes[0] - static_cast<std::uint8_t>(alternative.text[0]);
+    const double expected = recovery::InNats(recovery::LineScore(bytes, size, best, true) - recovery::LineScore(bytes, size, offset, true));
+    EXPECT_DOUBLE_EQ(alternative.lessLikely, expected) << alternative.text;
+  }
 }
 
 TEST(RecoveryFixtures, GivenOffsetDecodesUnderIt) {
@@ -255,6 +354,36 @@ TEST(RecoveryProperty, NoCertainLineIsWrongOnAnyDamage) {
       }
     }
   }
+}
+
+// Lines far from the end of a long file of CR LF line ends are tried only at the next line ends,
+// where the end of a short file, an LF file and the last bytes before a later coding try every
+// divisor: coded line ends, stray bytes and a later coding in the middle read the same there.
+TEST(RecoveryProperty, LongFilesReadRightAwayFromTheirEnds) {
+  std::mt19937 random(22);
+  std::vector<std::string> truth = TextLines(random, 1500);
+  std::vector<int> differences;
+  for (const std::string& line : truth) {
+    differences.push_back(line.find('\t') != std::string::npos && random() % 3 == 0 ? std::array{1, 4, 17}[random() % 3]
+                                                                                      : 1 + static_cast<int>(random() % 126));
+  }
+  std::string file = CodedV11(truth, differences);
+  // Stray bytes at a line start a third of the way in, and a later coding in the middle.
+  const std::size_t third = file.find("\r\n ", file.size() / 3) + 2;
+  file.insert(third, "#\x01stray\x7f");
+  const std::vector<std::string> later = TextLines(random, 1500);
+  file += CodedV11(later, std::vector<int>(later.size(), 33), ".doc");
+  truth.insert(truth.end(), later.begin(), later.end());
+  const Kept kept = Recovered(file);
+  ExpectNoCertainWrong(file, kept, truth, Format::c11);
+  EXPECT_EQ(kept.texts(), truth);
+  EXPECT_EQ(kept.unreadable.size(), 1u);
+  EXPECT_EQ(kept.codings.size(), 2u);
+  std::string converted;  // the same as an LF file
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    if (!(file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')) converted += file[i];
+  }
+  ExpectNoCertainWrong(converted, Recovered(converted), truth, Format::c11);
 }
 
 TEST(RecoveryProperty, UndamagedCodFilesReadWhole) {
