@@ -146,20 +146,21 @@ inline void CopyCodes(char* to, std::string_view from) {
 [[gnu::always_inline]] inline bool SameCodes(const char* at, std::string_view text) {
   const std::size_t n = text.size();
   const char* const t = text.data();
-  auto differ = [&](std::size_t from, std::size_t size) {
-    std::uint64_t a = 0, b = 0;
-    std::memcpy(&a, at + from, size);
-    std::memcpy(&b, t + from, size);
-    return a ^ b;
-  };
-  if (n > 16 && n <= 32) return (differ(0, 8) | differ(8, 8) | differ(n - 16, 8) | differ(n - 8, 8)) == 0;
-  if (n >= 8 && n <= 16) return (differ(0, 8) | differ(n - 8, 8)) == 0;
-  if (n >= 4 && n < 8) return (differ(0, 4) | differ(n - 4, 4)) == 0;
-  if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (at[i] != t[i]) return false;
-    }
-    return true;
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a[2], b[2];
+    std::memcpy(&a[0], at, 8);
+    std::memcpy(&a[1], at + n - 8, 8);
+    std::memcpy(&b[0], t, 8);
+    std::memcpy(&b[1], t + n - 8, 8);
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    std::uint32_t a[2], b[2];
+    std::memcpy(&a[0], at, 4);
+    std::memcpy(&a[1], at + n - 4, 4);
+    std::memcpy(&b[0], t, 4);
+    std::memcpy(&b[1], t + n - 4, 4);
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
   }
   return std::memcmp(at, t, n) == 0;
 }
