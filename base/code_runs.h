@@ -142,6 +142,29 @@ inline void CopyCodes(char* to, std::string_view from) {
   }
 }
 
+// Whether the codes at `at` are those of the text, tested in the same way.
+[[gnu::always_inline]] inline bool SameCodes(const char* at, std::string_view text) {
+  const std::size_t n = text.size();
+  const char* const t = text.data();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a[2], b[2];
+    std::memcpy(&a[0], at, 8);
+    std::memcpy(&a[1], at + n - 8, 8);
+    std::memcpy(&b[0], t, 8);
+    std::memcpy(&b[1], t + n - 8, 8);
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    std::uint32_t a[2], b[2];
+    std::memcpy(&a[0], at, 4);
+    std::memcpy(&a[1], at + n - 4, 4);
+    std::memcpy(&b[0], t, 4);
+    std::memcpy(&b[1], t + n - 4, 4);
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+  }
+  return std::memcmp(at, t, n) == 0;
+}
+
 // Sets `n` bytes at `to` to `value`, in the same way.
 inline void FillCodes(void* to, unsigned char value, std::size_t n) {
   auto* const t = static_cast<char*>(to);

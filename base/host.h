@@ -109,6 +109,10 @@ class Host {
   // A short warning tone.
   virtual void beep() = 0;
 
+  // False for a host whose present does nothing, asked once when it is attached: the screen is
+  // then not handed to it after every print.
+  virtual bool showsPictures() const { return true; }
+
   // False for a host that never shows the screen nor keeps a transcript of it: the program's
   // printing is then skipped, not drawn into a grid nobody sees.
   virtual bool keepsScreen() const { return true; }
@@ -123,6 +127,8 @@ class Host {
     transcribeText(codes);
     transcribeLineEnd();
   }
+  // As transcribeLine, for codes known to be 32-126 only: their UTF-8 forms are themselves.
+  virtual void transcribePlainLine(std::string_view codes) { transcribeLine(codes); }
   // Text for the console when there is no display (UTF-8).
   virtual void writeConsole(std::string_view text) = 0;
   // The program has ended and the display is given back; called once, last. By default a

@@ -42,7 +42,7 @@ inline const char* FirstSpecialAmong(const char* from, std::uint64_t mask) {
 // The first of the bytes 0, 10, 13 and 26 in [from, to), or `to`. Ordinary text is scanned
 // sixteen bytes at a time where the processor allows it, then in groups of four, so that a
 // line of up to 80 characters is found without a loop whose length depends on it.
-inline const char* FindSpecialByte(const char* from, const char* to) {
+[[gnu::always_inline]] inline const char* FindSpecialByte(const char* from, const char* to) {
 #if ZOVAVERE_SSE2
   if (to - from >= 16) {  // a short line (a count line) ends within the first sixteen
     if (const char* const special = FirstSpecialAmong(from, ControlMask(from))) return special;

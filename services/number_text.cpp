@@ -273,14 +273,7 @@ void CountedNumber::catchUp() const {
     // From 10^7 on the text shows eight digits rounded to seven, so it changes only when the
     // number reaches one ending in 5.
     if (value_ > 1e7f && value_ < 1e8f && static_cast<std::uint32_t>(value_) % 10 != 5) return;
-    if (digitsOnly_ && value_ < 1e7f) {
-      std::size_t last = length_ - 2;  // before the blank that ends the text
-      while (text_[last] == '9') text_[last--] = '0';
-      if (text_[last] != ' ') {
-        ++text_[last];
-        return;
-      }
-    }
+    if (digitsOnly_ && value_ < 1e7f && AddOneToDigits(text_ + length_ - 2)) return;  // before the ending blank
   }
   writeText();  // one digit more, another form, or several counts on
 }

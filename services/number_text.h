@@ -41,6 +41,14 @@ char* WriteNumberText(number x, char* out);
 // WriteNumberText(StoreNumber(whole), out), straight from the integer where that text is its
 // digits (below 10^7).
 char* WriteWholeNumberText(std::uint32_t whole, char* out);
+// Adds one to the decimal digits that end at `last` and follow a blank, the carry going left.
+// False when the sum needs one digit more (the digits were all nines, and are now zeros).
+inline bool AddOneToDigits(char* last) {
+  while (*last == '9') *last-- = '0';
+  if (*last == ' ') return false;
+  ++*last;
+  return true;
+}
 // A number counted up one at a time (a line number), with the text PrintNumber prints kept
 // beside it. The text is brought up to date when it is asked for, so that counting where
 // nothing is printed costs no text; asked for at every count, while the number is whole and

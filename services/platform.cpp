@@ -9,16 +9,22 @@
 namespace services {
 namespace {
 host::Host* attached = nullptr;
+bool picturesShown = true;  // the attached host's showsPictures
 }  // namespace
 
-void AttachHost(host::Host& platform) { attached = &platform; }
+void AttachHost(host::Host& platform) {
+  attached = &platform;
+  picturesShown = platform.showsPictures();
+}
 
 host::Host& Platform() {
   assert(attached != nullptr && "no host attached");
   return *attached;
 }
 
-void RefreshDisplay() { Platform().present(display::CurrentPicture(), false); }
+void RefreshDisplay() {
+  if (picturesShown) Platform().present(display::CurrentPicture(), false);
+}
 
 void PresentNow() { Platform().present(display::CurrentPicture(), true); }
 

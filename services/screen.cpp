@@ -60,46 +60,79 @@ void PlaceCursor(int row, int column, const Where& where) {
 
 namespace {
 
-// The pieces of a progress line put together, as long as they all fit on what is left of the
-// row; the numbers' texts are written straight into it, which has room for one past the row's
-// end. Whether it holds only glyphs is known from the texts (a number's text is all glyphs), so
-// that the line just written is not read back before it is shown.
-class JoinedLine {
+// The last progress line put together, kept: the next one has the same pieces and a count one
+// on, so its text up to the value is the last one with the count's last digits rewritten, and
+// only the value's text is written anew. It is put together from its pieces when they differ,
+// the count is not a whole number below 10^7 or it gains a digit. Whether it holds only glyphs,
+// and only plain ASCII, is known from its pieces (a number's text is both), so that the line is
+// not read back before it is shown.
+class ProgressLine {
  public:
-  JoinedLine() : room_(static_cast<std::size_t>(limits::kHangingColumn - state.column)) {}
-  void add(std::string_view text) {
-    append(text);
-    onlyGlyphs_ = onlyGlyphs_ && screen::OnlyGlyphs(text);
+  std::string_view text(std::string_view before, const CountedNumber& counted, std::string_view between,
+                        number value) {
+    if (!(countKept_ && samePieces(before, between) && countOne(counted.value()))) build(before, counted, between);
+    if (!fits_) return {};
+    length_ = static_cast<std::size_t>(WritePrintedNumber(value, codes_ + valueStart_) - codes_);
+    return {codes_, length_};
   }
-  void add(number x) {
-    if (length_ > room_) return;
-    length_ = static_cast<std::size_t>(WritePrintedNumber(x, codes_ + length_) - codes_);
+  // It fits on what is left of the row from the column and holds only glyphs.
+  bool printable(int column) const {
+    return fits_ && onlyGlyphs_ && length_ <= static_cast<std::size_t>(limits::kHangingColumn - column);
   }
-  void add(const CountedNumber& x) { append(x.printed()); }
-  // It fits and holds only glyphs.
-  bool printable() const { return length_ <= room_ && onlyGlyphs_; }
-  std::string_view text() const { return {codes_, length_}; }
+  bool plainAscii() const { return plainAscii_; }
 
  private:
-  void append(std::string_view text) {
-    if (length_ + text.size() > room_) {
-      length_ = room_ + 1;
-      return;
-    }
-    base::CopyCodes(codes_ + length_, text);
-    length_ += text.size();
+  bool samePieces(std::string_view before, std::string_view between) const {
+    return before.size() == beforeLength_ && between.size() == betweenLength_ && base::SameCodes(codes_, before) &&
+           base::SameCodes(codes_ + valueStart_ - betweenLength_, between);
+  }
+  // The count one on from the kept one (or the same), its last digits rewritten in place.
+  bool countOne(number next) {
+    if (next == counted_) return true;
+    const std::size_t lastDigit = valueStart_ - betweenLength_ - 2;  // before the blank that ends the count
+    if (next != counted_ + 1 || !(next < 1e7f) || !AddOneToDigits(codes_ + lastDigit)) return false;
+    counted_ = next;
+    return true;
+  }
+  void build(std::string_view before, const CountedNumber& counted, std::string_view between) {
+    countKept_ = false;
+    fits_ = before.size() + between.size() <= static_cast<std::size_t>(limits::kColumns);
+    if (!fits_) return;
+    onlyGlyphs_ = screen::OnlyGlyphs(before) && screen::OnlyGlyphs(between);
+    plainAscii_ = !base::AnyCodeOutside(before, 32, 126) && !base::AnyCodeOutside(between, 32, 126);
+    const std::string_view countText = counted.printed();
+    base::CopyCodes(codes_, before);
+    base::CopyCodes(codes_ + before.size(), countText);
+    base::CopyCodes(codes_ + before.size() + countText.size(), between);
+    beforeLength_ = before.size();
+    betweenLength_ = between.size();
+    valueStart_ = before.size() + countText.size() + between.size();
+    counted_ = counted.value();
+    // A whole count below 10^7 is written as a blank, its digits and a blank.
+    countKept_ = counted_ >= 0 && counted_ < 1e7f && static_cast<number>(static_cast<std::uint32_t>(counted_)) == counted_;
   }
 
-  char codes_[limits::kColumns + kLongestNumberText + 1];
+  char codes_[limits::kColumns + 2 * (kLongestNumberText + 1)];
   std::size_t length_ = 0;
-  std::size_t room_;
-  bool onlyGlyphs_ = true;
+  std::size_t beforeLength_ = 0;
+  std::size_t betweenLength_ = 0;
+  std::size_t valueStart_ = 0;  // just after the between piece
+  number counted_ = 0;
+  bool countKept_ = false;  // the count is whole and below 10^7, and the pieces are kept
+  bool fits_ = false;       // the pieces can fit a row together (else the text is empty)
+  bool onlyGlyphs_ = false;
+  bool plainAscii_ = false;
 };
+ProgressLine progressLine;
 
 // A line of glyphs that fits on what is left of the row, drawn and transcribed as one text.
-void PrintJoinedLine(std::string_view text) {
+void PrintJoinedLine(std::string_view text, bool plainAscii) {
   display::DrawGlyphs(state.row, state.column, text, static_cast<std::uint8_t>(state.colour));
-  Platform().transcribeLine(text);
+  if (plainAscii) {
+    Platform().transcribePlainLine(text);
+  } else {
+    Platform().transcribeLine(text);
+  }
   screen::LineEnd(false);
   RefreshDisplay();
 }
@@ -127,12 +160,8 @@ void PrintProgressLine(std::string_view before, const CountedNumber& counted, st
   if (!ScreenKept()) return;
   // When the pieces are all glyphs and fit together on what is left of the row, none of them
   // starts a new row and none wraps: they are drawn and transcribed as one text.
-  JoinedLine line;
-  line.add(before);
-  line.add(counted);
-  line.add(between);
-  line.add(value);
-  if (line.printable()) return PrintJoinedLine(line.text());
+  const std::string_view line = progressLine.text(before, counted, between, value);
+  if (progressLine.printable(state.column)) return PrintJoinedLine(line, progressLine.plainAscii());
   PrintText(before);
   PrintText(counted.printed());
   PrintText(between);

@@ -269,3 +269,57 @@ TEST(DisplayDeathTest, RefusesGlyphsBeyondTheRow) {
 }
 }  // namespace
 #endif
+
+// A run of progress lines, each printed on from the last one's text, shows and transcribes what
+// the separate prints would: counts across a change in their digits' count (9 to 10, 99 to 100,
+// 10^7 and 2^24, where the text takes other forms), values of one, two and three digits, a
+// count that jumps, pieces that change (one of the same length), a line that does not start in
+// column 1, and the screen scrolling under all of them.
+TEST(Printing, ProgressLinesInARunAreTheSeparatePrints) {
+  struct Step {
+    number counted;
+    number value;
+    const char* between = " difference = ";
+    const char* lead = "";  // printed just before the line
+  };
+  std::vector<Step> steps;
+  const number values[] = {7, 7, 12, 99, 100, 5, 126, 3, 0, 10, 9, 11};
+  int next = 0;
+  auto countFrom = [&](number first, int count) {
+    for (int i = 0; i < count; ++i) steps.push_back({first + static_cast<number>(i), values[next++ % 12]});
+  };
+  countFrom(1, 12);
+  countFrom(97, 6);
+  countFrom(9999997, 5);
+  countFrom(16777214, 4);
+  countFrom(40, 3);
+  steps.push_back({44, 8});  // a count that jumps
+  steps.push_back({45, 8, " different  = "});
+  steps.push_back({46, 8, " different  = "});
+  steps.push_back({47, 9, " difference = ", "ab"});
+  steps.push_back({48, 9});
+  steps.push_back({49, -1.5f});
+  steps.push_back({50, 2});
+  steps.push_back({51, 1e7f});
+  steps.push_back({52, 1});
+  auto shown = [&](bool joined) {
+    std::vector<std::string> rows;
+    const host::TestHost host = RunOnScreen([&] {
+      for (const Step& step : steps) {
+        PrintText(step.lead);
+        if (joined) {
+          PrintProgressLine("Line ", CountedNumber(step.counted), step.between, step.value);
+        } else {
+          PrintText("Line ");
+          PrintNumber(step.counted);
+          PrintText(step.between);
+          PrintNumberLine(step.value);
+        }
+      }
+      for (int row = 1; row <= 30; ++row) rows.push_back(ScreenRow(row));
+    });
+    rows.push_back(host.transcript);
+    return rows;
+  };
+  EXPECT_EQ(shown(true), shown(false));
+}

@@ -37,6 +37,7 @@ class StreamHost final : public Host, private InputBytes {
   bool openDisplay() override { return true; }
   void closeDisplay() override { flush(); }
   void present(const Picture&, bool) override {}
+  bool showsPictures() const override { return false; }
 
   std::int64_t now() override { return clock_.now(); }
   TimeOfDay timeOfDay() override { return clock_.timeOfDay(); }
@@ -75,6 +76,13 @@ class StreamHost final : public Host, private InputBytes {
   }
   void transcribeLine(std::string_view codes) override {
     append(codes);
+    out_[outLength_++] = '\n';
+    if (outLength_ >= kFlushSize) flush();
+  }
+  void transcribePlainLine(std::string_view codes) override {
+    if (codes.size() > kPieceCodes) return transcribeLine(codes);
+    base::CopyCodes(out_.get() + outLength_, codes);
+    outLength_ += codes.size();
     out_[outLength_++] = '\n';
     if (outLength_ >= kFlushSize) flush();
   }
