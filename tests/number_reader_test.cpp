@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -171,6 +172,22 @@ TEST(PlainCount, TakesABlankAndOneToNineDigitsAndNothingElse) {
   }
   EXPECT_EQ(PlainCount(" 999999999"), 999999999u);
   EXPECT_EQ(PlainCount(" 000000004"), 4u);
+}
+
+// Up to seven digits the count line is read as one word: whole numbers written so (every one
+// up to five digits, then a spread to 9999999), with and without leading zeros, read back as
+// themselves.
+TEST(PlainCount, ReadsNumbersOfUpToSevenDigits) {
+  EXPECT_EQ(PlainCount(" 9999999"), 9999999u);
+  char text[9] = " 0000000";
+  for (std::uint32_t value = 0; value <= 9999999; value += value < 100000 ? 1 : 97) {
+    const int digits = std::snprintf(text + 1, sizeof text - 1, "%u", value);
+    ASSERT_EQ(PlainCount(std::string_view(text, static_cast<std::size_t>(digits) + 1)), value) << text;
+    if (value % 7 == 0) {
+      std::snprintf(text + 1, sizeof text - 1, "%07u", value);
+      ASSERT_EQ(PlainCount(text), value) << text;
+    }
+  }
 }
 
 // Count lines as the coder writes them take a short way; it must give what the reader gives,

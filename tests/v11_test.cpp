@@ -395,6 +395,10 @@ TEST_F(DecodeV11, CountLinesOfEveryFormDecodeByTheRules) {
       {" 0", b4, 0, b4},
       {" 000000004", b4, 0, "AAAA"},   // nine digits: the coder's form
       {" 0000000004", b4, 0, "AAAA"},  // ten: the general rules
+      {" 0000004", b4, 0, "AAAA"},     // seven digits, the most read as one word
+      {" 00000004", b4, 0, "AAAA"},    // eight, read digit by digit
+      {" 9999999", b4, 6, ""},         // the largest read as one word
+      {" 12345678", b4, 6, ""},
       {" 999999999", "B", 6, ""},
       {" 4294967296", b4, 6, ""},
       {" 128000", b4, 5, ""},  // 32000, the largest whole difference shifted at once
