@@ -3,6 +3,7 @@
 // exponent, a type mark).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,19 +31,18 @@ namespace count_word {
 inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
 
 // The bytes of a text of 2 to 8 as a word, its last byte the word's highest (the bytes below
-// its first are 0): four pairs of bytes, from the end back to the start, each read within the
-// text (a pair that would begin before it begins at its start instead, which puts bytes already
-// there in their own places again) and shifted to its place, without a branch on the length.
+// its first are 0). Four pairs of bytes are read, at 0, 2, 4 and 6 or, where a pair would pass
+// the text's end, at its last two instead (which puts bytes already there in their own places
+// again): each within the text, and no branch on the length.
 [[gnu::always_inline]] inline std::uint64_t RightAligned(const char* text, std::size_t n) {
   std::uint64_t word = 0;
-  for (std::ptrdiff_t back = 2; back <= 8; back += 2) {
-    const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(n) - back;
-    const std::ptrdiff_t at = from & ~(from >> 63);  // from, or 0 where it would be negative
+  for (std::size_t from = 0; from < 8; from += 2) {
+    const std::size_t at = std::min(from, n - 2);
     std::uint16_t pair;
     std::memcpy(&pair, text + at, 2);
-    word |= std::uint64_t{pair} << (8 * (8 - static_cast<std::ptrdiff_t>(n) + at));
+    word |= std::uint64_t{pair} << (8 * at);
   }
-  return word;
+  return word << (8 * (8 - n));
 }
 
 // Whether every byte of the word is a digit.
@@ -66,7 +66,7 @@ inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
 // the reader gives that value too. Up to seven digits (every count the coder writes) the line
 // is taken as one word, its blank and the places before it as zeros, so that the number of
 // digits sends no branch either way.
-inline std::optional<std::uint32_t> PlainCount(std::string_view text) {
+[[gnu::always_inline]] inline std::optional<std::uint32_t> PlainCount(std::string_view text) {
   using namespace count_word;
   const std::size_t n = text.size();
   if (n >= 2 && n <= 8) {
