@@ -284,6 +284,38 @@ void CopyShiftedLines(int from, int to, int shift, const Where& where) {
   }
 }
 
+std::size_t ShiftLinePairs(int from, int to, PairShift shiftOf) {
+  OpenFileRecord* const in = FileUnder(from);
+  OpenFileRecord* const out = FileUnder(to);
+  if (in == nullptr || in->mode != ForReading || !in->dataMayRemain || out == nullptr || out->mode != ForAppending ||
+      out->flushedSinceLook || out->keepWithNext) {
+    return 0;  // the general way hears the host, raises the errors, or ends a kept unit
+  }
+  LineMayMove(from);
+  const char* const end = in->buffer.get() + in->fill;
+  const char* at = in->buffer.get() + in->position;
+  // The end of the usual line from `start` (its CR), or null.
+  auto usualLineEnd = [end](const char* start) -> const char* {
+    const char* const special = line_scans::FindSpecialByte(start, end);
+    const bool usual = end - special >= 2 && special[0] == 13 && special[1] == 10 && special - start <= limits::kMaxTextLength;
+    return usual ? special : nullptr;
+  };
+  std::size_t pairs = 0;
+  for (;; ++pairs) {
+    const char* const firstEnd = usualLineEnd(at);
+    if (firstEnd == nullptr) break;
+    const char* const secondEnd = usualLineEnd(firstEnd + 2);
+    if (secondEnd == nullptr) break;
+    const std::string_view second(firstEnd + 2, static_cast<std::size_t>(secondEnd - firstEnd - 2));
+    const std::optional<int> shift = shiftOf(std::string_view(at, static_cast<std::size_t>(firstEnd - at)), second.size());
+    if (!shift || !LineFits(*out, second.size()) || !ShiftCodes(out->buffer.get() + out->fill, second, *shift)) break;
+    EndLineInBuffer(*out, second.size());
+    at = secondEnd + 2;
+  }
+  in->position = static_cast<std::size_t>(at - in->buffer.get());
+  return pairs;
+}
+
 void KeepWithNextLine(int fileNumber, const Where& where) {
   OpenFileRecord* const file = FileUnder(fileNumber);
   if (file == nullptr) RaiseRuntimeError(52, where);

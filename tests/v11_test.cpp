@@ -370,6 +370,51 @@ TEST_F(DecodeV11, CutEditedAndForeignFilesEndWithTheirErrorAndKeepTheLinesBefore
       });
 }
 
+// The usual pairs of a buffer are decoded at once, any other pair line by line: a file whose
+// count lines are all written as "+n" (never the usual form) must end the same way and leave
+// the same bytes, with a disk that fills up, with a bad pair far into the file, and whole.
+TEST_F(DecodeV11, UsualPairsEndWhereLineByLineDecodingEnds) {
+  std::mt19937 random(5);
+  std::vector<std::pair<std::uint32_t, std::string>> pairs;  // count and coded line
+  for (int i = 0; i < 6000; ++i) {
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, i % 7 == 0 ? 300 : 40)(random);
+    const int difference = std::uniform_int_distribution<int>(1, 100)(random);
+    std::string coded(length, static_cast<char>(120 + difference % 20));
+    pairs.emplace_back(static_cast<std::uint32_t>(length * difference % 1000000), coded);
+  }
+  auto file = [&](const char* sign, std::size_t badAt) {
+    std::string bytes = ".txt\r\n";
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const std::uint32_t count = i == badAt ? 200u * static_cast<std::uint32_t>(pairs[i].second.size()) : pairs[i].first;
+      bytes += sign + std::to_string(count) + "\r\n" + pairs[i].second + "\r\n";
+    }
+    return bytes;
+  };
+  struct Run {
+    int status;
+    std::string output;
+  };
+  auto decode = [](const std::string& bytes, std::optional<std::size_t> limit) {
+    WriteBytes("pairs.c11", bytes);
+    std::filesystem::remove("pairs.txt");
+    std::optional<testing_support::FileSizeLimit> diskLimit;
+    if (limit) diskLimit.emplace(*limit);
+    const int status = RunOperation(coding::DecodeV11, "pairs.c11\nk").status;
+    diskLimit.reset();
+    return Run{status, ReadBytes("pairs.txt")};
+  };
+  for (const std::size_t badAt : {pairs.size(), std::size_t{4321}}) {
+    for (const std::optional<std::size_t> limit : {std::optional<std::size_t>{}, std::optional<std::size_t>{150000}}) {
+      const Run usual = decode(file(" ", badAt), limit);
+      const Run lineByLine = decode(file("+", badAt), limit);
+      EXPECT_EQ(usual.status, lineByLine.status) << badAt;
+      EXPECT_TRUE(usual.output == lineByLine.output) << badAt << " " << usual.output.size() << " " << lineByLine.output.size();
+    }
+  }
+  EXPECT_EQ(decode(file(" ", pairs.size()), 150000).status, 61);
+  EXPECT_EQ(decode(file(" ", 4321), {}).status, 5);
+}
+
 TEST_F(DecodeV11, OddCountLinesDecodeWithoutError) {
   // Not a number: the line is copied. An empty coded line needs no count at all.
   WriteBytes("odd.c11", ".txt\r\nabc\r\nBB\r\n 1E999\r\n\r\n-0\r\nBB\r\n");
