@@ -63,8 +63,9 @@ std::optional<int> WholeShift(std::string_view countLine, std::size_t length) {
   if (StartsNextCoding(countLine)) return std::nullopt;
   if (length == 0) return 0;
   const std::optional<std::uint32_t> count = PlainCount(countLine);
-  if (!count || *count % length != 0 || *count / length > kLargestWholeShift) return std::nullopt;
-  return -static_cast<int>(*count / length);
+  const auto divisor = static_cast<std::uint32_t>(length);  // a line's length: a 32-bit division is quicker
+  if (!count || *count % divisor != 0 || *count / divisor > kLargestWholeShift) return std::nullopt;
+  return -static_cast<int>(*count / divisor);
 }
 
 constexpr std::string_view kNotValidV11 = "ERROR: Not a valid v1.1 .c11 file";

@@ -300,6 +300,10 @@ std::size_t ShiftLinePairs(int from, int to, PairShift shiftOf) {
     const bool usual = end - special >= 2 && special[0] == 13 && special[1] == 10 && special - start <= limits::kMaxTextLength;
     return usual ? special : nullptr;
   };
+  // The output's fill is kept here while the lines go in (the bytes written could be the
+  // record's, for all the compiler knows), and each line is a unit of its own.
+  char* const buffer = out->buffer.get();
+  std::size_t fill = out->fill;
   std::size_t pairs = 0;
   for (;; ++pairs) {
     const char* const firstEnd = usualLineEnd(at);
@@ -308,11 +312,17 @@ std::size_t ShiftLinePairs(int from, int to, PairShift shiftOf) {
     if (secondEnd == nullptr) break;
     const std::string_view second(firstEnd + 2, static_cast<std::size_t>(secondEnd - firstEnd - 2));
     const std::optional<int> shift = shiftOf(std::string_view(at, static_cast<std::size_t>(firstEnd - at)), second.size());
-    if (!shift || !LineFits(*out, second.size()) || !ShiftCodes(out->buffer.get() + out->fill, second, *shift)) break;
-    EndLineInBuffer(*out, second.size());
+    if (!shift || fill + second.size() + 2 > out->capacity || !ShiftCodes(buffer + fill, second, *shift)) break;
+    buffer[fill + second.size()] = '\r';
+    buffer[fill + second.size() + 1] = '\n';
+    fill += second.size() + 2;
     at = secondEnd + 2;
   }
   in->position = static_cast<std::size_t>(at - in->buffer.get());
+  if (pairs > 0) {
+    out->fill = fill;
+    NoteLineWritten(*out);  // the end of the last line ends the units of all
+  }
   return pairs;
 }
 
