@@ -73,7 +73,7 @@ inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
     const std::uint64_t word = RightAligned(text.data(), n);
     const std::uint64_t blanks = ~std::uint64_t{0} >> (8 * (n - 1));  // the first byte and those before it
     const std::uint64_t digits = (word & ~blanks) | ('0' * kEveryByte & blanks);
-    if ((text[0] == ' ') & AllDigits(digits)) return DigitsValue(digits);
+    if (text[0] == ' ' && AllDigits(digits)) return DigitsValue(digits);
     return std::nullopt;
   }
   if (n < 2 || n > 10 || text[0] != ' ') return std::nullopt;
