@@ -415,6 +415,33 @@ TEST_F(DecodeV11, UsualPairsEndWhereLineByLineDecodingEnds) {
   EXPECT_EQ(decode(file(" ", 4321), {}).status, 5);
 }
 
+// With buffers of a few bytes the buffers end at every place of a pair (in its count line, in
+// either line end, in its coded line) and the file's end after its last line, with or without
+// a line end: the pairs decode to their text all the same.
+TEST_F(DecodeV11, PairsDecodeWhereverTheBuffersEnd) {
+  std::string c11 = ".txt\r\n", text;
+  for (int i = 0; i < 300; ++i) {
+    const std::string line((i * 7) % 23, static_cast<char>('a' + i % 26));
+    const int difference = 1 + (i * 37) % 126;
+    c11 += " " + std::to_string(line.size() * difference) + "\r\n";
+    for (const char c : line) c11 += static_cast<char>(c + difference);
+    c11 += "\r\n";
+    text += line + "\r\n";
+  }
+  for (const bool lastLineEnd : {true, false}) {
+    const std::string bytes = lastLineEnd ? c11 + " 8\r\nBBBB" + "\r\n" : c11 + " 8\r\nBBBB";
+    for (std::size_t bufferSize = 16; bufferSize <= 160; bufferSize += bufferSize < 48 ? 1 : 37) {
+      WriteBytes("edges.c11", bytes);
+      std::filesystem::remove("edges.txt");
+      services::files_testing::SetBufferSize(bufferSize);
+      const int status = RunOperation(coding::DecodeV11, "edges.c11\nk").status;
+      services::files_testing::SetBufferSize(0);
+      EXPECT_EQ(status, 0) << bufferSize;
+      EXPECT_TRUE(ReadBytes("edges.txt") == text + "@@@@\r\n") << bufferSize << " " << lastLineEnd;
+    }
+  }
+}
+
 TEST_F(DecodeV11, OddCountLinesDecodeWithoutError) {
   // Not a number: the line is copied. An empty coded line needs no count at all.
   WriteBytes("odd.c11", ".txt\r\nabc\r\nBB\r\n 1E999\r\n\r\n-0\r\nBB\r\n");
