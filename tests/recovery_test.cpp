@@ -227,6 +227,72 @@ TEST(RecoveryFixtures, LongCodFilesKeepOrChangeTheirOffsetFromWindowToWindow) {
   EXPECT_EQ(Recovered(one, options).certain(), first);
 }
 
+// What a recovery handed on, one text an event, to compare two readings of a file.
+std::vector<std::string> Events(const Kept& kept) {
+  std::vector<std::string> events;
+  for (const auto& coding : kept.codings) {
+    events.push_back("coding " + std::to_string(coding.firstByte) + " " + std::to_string(coding.offset) + " " +
+                     std::to_string(coding.offsetMargin) + " " + std::to_string(coding.offsetRunnerUp));
+  }
+  for (const auto& line : kept.lines) {
+    std::string event = "line " + std::to_string(line.byte) + " " + std::to_string(static_cast<int>(line.state)) + " " +
+                        std::to_string(line.margin) + " " + line.text;
+    for (const auto& alternative : line.alternatives) event += " | " + alternative.text + " " + std::to_string(alternative.lessLikely);
+    events.push_back(event);
+  }
+  for (const auto& [from, to] : kept.unreadable) events.push_back("unreadable " + std::to_string(from) + " " + std::to_string(to));
+  for (const auto& [from, to] : kept.padding) events.push_back("padding " + std::to_string(from) + " " + std::to_string(to));
+  return events;
+}
+
+// The lines of a .cod file are looked at where they were read: a line across the end of one
+// read, a line longer than the longest taken whole, a run of 26s longer than everything kept
+// at once, and a later coding under another offset whose blocks of lines hold LF line ends and
+// 26s between the lines. Read whole, a byte at a time or in odd pieces, the file reads the same;
+// the second coding is found where it starts.
+TEST(RecoveryFixtures, CodFileReadsTheSameInPiecesOfAnySize) {
+  std::mt19937 random(12);
+  std::vector<std::string> first, truth;
+  std::string file;
+  while (file.size() < 1500000) {
+    const std::vector<std::string> lines = TextLines(random, 200);
+    file += CodedV10(lines, 97);
+    first.insert(first.end(), lines.begin(), lines.end());
+  }
+  file += CodedV10({std::string(150000, 'x')}, 97);
+  file += std::string(3 << 20, '\x1a');
+  while (file.size() < 6000000) {
+    const std::vector<std::string> lines = TextLines(random, 200);
+    file += CodedV10(lines, 97);
+    first.insert(first.end(), lines.begin(), lines.end());
+  }
+  const std::size_t secondStart = file.size();
+  std::vector<std::string> second = TextLines(random, 6000);
+  for (std::size_t i = 0; i < second.size(); ++i) {
+    std::string coded = CodedV10({second[i]}, 40);
+    if (i % 3 == 0) coded.replace(coded.size() - 2, 2, "\n");
+    file += coded;
+    if (i % 5 == 0) file += std::string(i % 7 + 1, '\x1a');
+  }
+  truth = first;
+  truth.insert(truth.end(), second.begin(), second.end());
+
+  const Kept whole = Recovered(file);
+  ASSERT_EQ(whole.codings.size(), 2u);
+  EXPECT_EQ(whole.codings[0].offset, 97);
+  EXPECT_EQ(whole.codings[1].offset, 40);
+  EXPECT_EQ(whole.codings[1].firstByte, static_cast<std::int64_t>(secondStart));
+  // The long line comes in pieces of the longest taken whole; the rest is the text.
+  Kept text = whole;
+  std::erase_if(text.lines, [](const recovery::RecoveredLine& line) { return line.text.starts_with("xxx"); });
+  ASSERT_EQ(whole.lines.size() - text.lines.size(), 3u);
+  EXPECT_EQ(text.certain(), truth);
+  ExpectNoCertainWrong(file, text, truth, Format::cod);
+  EXPECT_GE(whole.padding.size(), 1u + 6000 / 5);
+  const std::vector<std::string> events = Events(whole);
+  for (const std::size_t mostRead : {1u, 4093u, 70000u}) EXPECT_EQ(Events(Recovered(file, {}, mostRead)), events) << mostRead;
+}
+
 TEST(RecoveryFixtures, EveryOffsetOfAnUndamagedCodFileIsFoundAndCertain) {
   std::mt19937 random(3);
   const std::vector<std::string> lines = TextLines(random, 10);
