@@ -248,8 +248,9 @@ std::vector<std::string> Events(const Kept& kept) {
 // The lines of a .cod file are looked at where they were read: a line across the end of one
 // read, a line longer than the longest taken whole, a run of 26s longer than everything kept
 // at once, and a later coding under another offset whose blocks of lines hold LF line ends and
-// 26s between the lines. Read whole, a byte at a time or in odd pieces, the file reads the same;
-// the second coding is found where it starts.
+// 26s between the lines; and in a later window, lines holding the offset's coded 26 or a coded
+// 13 not after a coded 10, which are unreadable. Read whole, a byte at a time or in odd pieces,
+// the file reads the same; the second coding is found where it starts.
 TEST(RecoveryFixtures, CodFileReadsTheSameInPiecesOfAnySize) {
   std::mt19937 random(12);
   std::vector<std::string> first, truth;
@@ -259,6 +260,8 @@ TEST(RecoveryFixtures, CodFileReadsTheSameInPiecesOfAnySize) {
     file += CodedV10(lines, 97);
     first.insert(first.end(), lines.begin(), lines.end());
   }
+  const std::size_t codedEnd = file.size(), codedCr = codedEnd + 9;
+  file += "bcd{efg\r\nbcnd\r\n";  // 123 and 110: 26 and 13 under 97
   file += CodedV10({std::string(150000, 'x')}, 97);
   file += std::string(3 << 20, '\x1a');
   while (file.size() < 6000000) {
@@ -289,6 +292,10 @@ TEST(RecoveryFixtures, CodFileReadsTheSameInPiecesOfAnySize) {
   EXPECT_EQ(text.certain(), truth);
   ExpectNoCertainWrong(file, text, truth, Format::cod);
   EXPECT_GE(whole.padding.size(), 1u + 6000 / 5);
+  const std::vector<std::pair<std::int64_t, std::int64_t>> unreadable{
+      {static_cast<std::int64_t>(codedEnd), static_cast<std::int64_t>(codedEnd + 8)},  // up to the CR
+      {static_cast<std::int64_t>(codedCr), static_cast<std::int64_t>(codedCr + 5)}};
+  EXPECT_EQ(whole.unreadable, unreadable);
   const std::vector<std::string> events = Events(whole);
   for (const std::size_t mostRead : {1u, 4093u, 70000u}) EXPECT_EQ(Events(Recovered(file, {}, mostRead)), events) << mostRead;
 }
