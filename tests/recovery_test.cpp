@@ -361,6 +361,37 @@ TEST(RecoveryFixtures, OneWordIsNeverCertain) {
   }
 }
 
+// Lines of rare control codes of every length up to five words of eight, among text: each is
+// uncertain, and each alternative is as much less likely as the model scores the line under the
+// two offsets, whichever byte of a word the line ends on.
+TEST(RecoveryFixtures, StrayLinesOfEveryLengthAreScoredAsTheModelScoresThem) {
+  std::vector<std::string> lines = kText;
+  for (std::size_t length = 1; length <= 40; ++length) {
+    std::string rare;
+    for (std::size_t i = 0; i < length; ++i) rare += static_cast<char>(1 + (i * 5) % 8);
+    lines.push_back(rare);
+    lines.insert(lines.end(), kText.begin(), kText.end());
+  }
+  const std::string file = CodedV10(lines, 97);
+  const Kept kept = Recovered(file);
+  ASSERT_EQ(kept.codings.size(), 1u);
+  ASSERT_EQ(kept.codings[0].offset, 97);
+  std::size_t checked = 0;
+  for (const auto& line : kept.lines) {
+    if (static_cast<std::uint8_t>(line.text.empty() ? 'a' : line.text[0]) >= 9) continue;
+    EXPECT_EQ(line.state, LineState::uncertain) << line.text.size();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data() + line.byte);
+    const std::size_t size = line.text.size();
+    for (const recovery::Alternative& alternative : line.alternatives) {
+      const int offset = bytes[0] - static_cast<std::uint8_t>(alternative.text[0]);
+      const double expected = recovery::InNats(recovery::LineScore(bytes, size, 97, true) - recovery::LineScore(bytes, size, offset, true));
+      EXPECT_DOUBLE_EQ(alternative.lessLikely, expected) << size;
+    }
+    checked += line.alternatives.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(checked, 40u);
+}
+
 TEST(RecoveryFixtures, GivenOffsetDecodesUnderIt) {
   const std::string file = CodedV10(kText, 50);
   recovery::Options options;
