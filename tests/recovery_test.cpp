@@ -177,6 +177,16 @@ TEST(RecoveryFixtures, TwoOffsetsInOneCodFileAreSplit) {
   EXPECT_EQ(kept.certain(), truth);
 }
 
+// Appends text lines coded under `offset` to the file, and to `truth`, until the file holds
+// `until` bytes.
+void AppendCodedText(std::string& file, std::vector<std::string>& truth, std::mt19937& random, std::size_t until, int offset) {
+  while (file.size() < until) {
+    const std::vector<std::string> lines = TextLines(random, 200);
+    file += CodedV10(lines, offset);
+    truth.insert(truth.end(), lines.begin(), lines.end());
+  }
+}
+
 // A .cod file is read a window of a megabyte at a time: a later window goes on under the offset
 // found unless its lines vote for another, and a coding under another offset that starts in a
 // later window, or a stretch of stray bytes there, is still found where it starts.
@@ -184,17 +194,9 @@ TEST(RecoveryFixtures, LongCodFilesKeepOrChangeTheirOffsetFromWindowToWindow) {
   std::mt19937 random(9);
   std::vector<std::string> first, second;
   std::string file;
-  while (file.size() < 2500000) {
-    const std::vector<std::string> lines = TextLines(random, 200);
-    file += CodedV10(lines, 97);
-    first.insert(first.end(), lines.begin(), lines.end());
-  }
+  AppendCodedText(file, first, random, 2500000, 97);
   const std::size_t secondStart = file.size();
-  while (file.size() < 3200000) {
-    const std::vector<std::string> lines = TextLines(random, 200);
-    file += CodedV10(lines, 40);
-    second.insert(second.end(), lines.begin(), lines.end());
-  }
+  AppendCodedText(file, second, random, 3200000, 40);
   std::vector<std::string> truth = first;
   truth.insert(truth.end(), second.begin(), second.end());
   const Kept kept = Recovered(file);
@@ -255,20 +257,12 @@ TEST(RecoveryFixtures, CodFileReadsTheSameInPiecesOfAnySize) {
   std::mt19937 random(12);
   std::vector<std::string> first, truth;
   std::string file;
-  while (file.size() < 1500000) {
-    const std::vector<std::string> lines = TextLines(random, 200);
-    file += CodedV10(lines, 97);
-    first.insert(first.end(), lines.begin(), lines.end());
-  }
+  AppendCodedText(file, first, random, 1500000, 97);
   const std::size_t codedEnd = file.size(), codedCr = codedEnd + 9;
   file += "bcd{efg\r\nbcnd\r\n";  // 123 and 110: 26 and 13 under 97
   file += CodedV10({std::string(150000, 'x')}, 97);
   file += std::string(3 << 20, '\x1a');
-  while (file.size() < 6000000) {
-    const std::vector<std::string> lines = TextLines(random, 200);
-    file += CodedV10(lines, 97);
-    first.insert(first.end(), lines.begin(), lines.end());
-  }
+  AppendCodedText(file, first, random, 6000000, 97);
   const std::size_t secondStart = file.size();
   std::vector<std::string> second = TextLines(random, 6000);
   for (std::size_t i = 0; i < second.size(); ++i) {
