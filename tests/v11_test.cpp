@@ -3,6 +3,9 @@
 // cut, edited and foreign files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -370,23 +373,68 @@ TEST_F(DecodeV11, CutEditedAndForeignFilesEndWithTheirErrorAndKeepTheLinesBefore
       });
 }
 
-// The usual pairs of a buffer are decoded at once, any other pair line by line: a file whose
-// count lines are all written as "+n" (never the usual form) must end the same way and leave
-// the same bytes, with a disk that fills up, with a bad pair far into the file, and whole.
-TEST_F(DecodeV11, UsualPairsEndWhereLineByLineDecodingEnds) {
+// The usual pairs of a buffer are decoded at once, any other pair line by line. The same file
+// with its count lines in other forms that the number reader takes (a sign, no blank or two,
+// leading zeros, blanks inside or after, a point, an exponent, a type mark, hexadecimal) must
+// end the same way and leave the same bytes: with whole and other differences, with counts of
+// up to seven digits, with a disk that fills up, with a bad pair far into the file (a count of
+// eight or ten digits, a difference that leaves the codes), and with small buffers, where pairs
+// lie across their ends.
+TEST_F(DecodeV11, CountLinesOfOtherFormsDecodeAsTheCodersForm) {
   std::mt19937 random(5);
-  std::vector<std::pair<std::uint32_t, std::string>> pairs;  // count and coded line
+  struct Pair {
+    std::uint64_t count;
+    std::string coded;
+  };
+  std::vector<Pair> pairs;
   for (int i = 0; i < 6000; ++i) {
-    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, i % 7 == 0 ? 300 : 40)(random);
-    const int difference = std::uniform_int_distribution<int>(1, 100)(random);
-    std::string coded(length, static_cast<char>(120 + difference % 20));
-    pairs.emplace_back(static_cast<std::uint32_t>(length * difference % 1000000), coded);
+    // Now and then a long line, whose count has six or seven digits.
+    const int longest = i % 500 == 0 ? 30000 : i % 7 == 0 ? 300 : 40;
+    const auto length = std::uniform_int_distribution<std::uint64_t>(0, static_cast<std::uint64_t>(longest))(random);
+    const int difference = std::uniform_int_distribution<int>(1, longest > 300 ? 250 : 100)(random);
+    std::string coded;
+    for (std::uint64_t j = 0; j < length; ++j) {
+      // Above 26, none of the bytes that end or cut a line.
+      coded += static_cast<char>(std::uniform_int_distribution<int>(std::max(difference + 1, 27), 255)(random));
+    }
+    // One count in eight is not a multiple of the length: a difference that is not whole.
+    const std::uint64_t extra = i % 8 == 0 && length > 1 ? random() % length : 0;
+    pairs.push_back({length * static_cast<std::uint64_t>(difference) + extra, coded});
   }
-  auto file = [&](const char* sign, std::size_t badAt) {
+  const std::size_t kNoBadPair = pairs.size();
+  struct Bad {
+    std::size_t at;
+    std::uint64_t count;
+  };
+  const std::vector<Bad> bads = {{kNoBadPair, 0}, {4321, 12345678}, {2345, 4294967296}, {5432, 0}};
+  using Form = std::string (*)(std::uint64_t);
+  const std::vector<Form> forms = {
+      [](std::uint64_t n) { return "+" + std::to_string(n); },
+      [](std::uint64_t n) { return std::to_string(n); },
+      [](std::uint64_t n) { return "  " + std::to_string(n); },
+      [](std::uint64_t n) { return "\t" + std::to_string(n); },
+      [](std::uint64_t n) { return " 00" + std::to_string(n); },
+      [](std::uint64_t n) { return " " + std::to_string(n) + " "; },
+      [](std::uint64_t n) { return " " + std::to_string(n) + ".0"; },
+      [](std::uint64_t n) { return " " + std::to_string(n) + "E0"; },
+      [](std::uint64_t n) { return " " + std::to_string(n) + "00E-2"; },
+      [](std::uint64_t n) { return " " + std::to_string(n) + "#"; },
+      [](std::uint64_t n) {  // a blank inside the digits
+        const std::string digits = std::to_string(n);
+        return " " + digits.substr(0, 1) + " " + digits.substr(1);
+      },
+      [](std::uint64_t n) {  // hexadecimal where it is positive in 16 bits
+        char hex[20];
+        std::snprintf(hex, sizeof hex, "&H%llX", static_cast<unsigned long long>(n));
+        return n <= 0x7FFF ? std::string(hex) : " " + std::to_string(n) + "!";
+      },
+  };
+  auto file = [&](Form form, const Bad& bad) {
     std::string bytes = ".txt\r\n";
     for (std::size_t i = 0; i < pairs.size(); ++i) {
-      const std::uint32_t count = i == badAt ? 200u * static_cast<std::uint32_t>(pairs[i].second.size()) : pairs[i].first;
-      bytes += sign + std::to_string(count) + "\r\n" + pairs[i].second + "\r\n";
+      // A bad count of 0 gives a difference of 300, which leaves every code.
+      const std::uint64_t count = i != bad.at ? pairs[i].count : bad.count != 0 ? bad.count : 300 * pairs[i].coded.size();
+      bytes += (form ? form(count) : " " + std::to_string(count)) + "\r\n" + pairs[i].coded + "\r\n";
     }
     return bytes;
   };
@@ -394,25 +442,38 @@ TEST_F(DecodeV11, UsualPairsEndWhereLineByLineDecodingEnds) {
     int status;
     std::string output;
   };
-  auto decode = [](const std::string& bytes, std::optional<std::size_t> limit) {
+  auto decode = [](const std::string& bytes, std::optional<std::size_t> limit, std::size_t bufferSize) {
     WriteBytes("pairs.c11", bytes);
     std::filesystem::remove("pairs.txt");
     std::optional<testing_support::FileSizeLimit> diskLimit;
     if (limit) diskLimit.emplace(*limit);
+    services::files_testing::SetBufferSize(bufferSize);
     const int status = RunOperation(coding::DecodeV11, "pairs.c11\nk").status;
+    services::files_testing::SetBufferSize(0);
     diskLimit.reset();
     return Run{status, ReadBytes("pairs.txt")};
   };
-  for (const std::size_t badAt : {pairs.size(), std::size_t{4321}}) {
+  for (const Bad& bad : bads) {
+    ASSERT_GT(pairs[std::min(bad.at, pairs.size() - 1)].coded.size(), 0u) << "a bad pair needs a coded line";
     for (const std::optional<std::size_t> limit : {std::optional<std::size_t>{}, std::optional<std::size_t>{150000}}) {
-      const Run usual = decode(file(" ", badAt), limit);
-      const Run lineByLine = decode(file("+", badAt), limit);
-      EXPECT_EQ(usual.status, lineByLine.status) << badAt;
-      EXPECT_TRUE(usual.output == lineByLine.output) << badAt << " " << usual.output.size() << " " << lineByLine.output.size();
+      for (const std::size_t bufferSize : {std::size_t{0}, std::size_t{1000}}) {
+        const Run coders = decode(file(nullptr, bad), limit, bufferSize);
+        for (std::size_t f = 0; f < forms.size(); ++f) {
+          const Run other = decode(file(forms[f], bad), limit, bufferSize);
+          EXPECT_EQ(coders.status, other.status) << "form " << f << ", bad pair " << bad.at << ", buffer " << bufferSize;
+          EXPECT_TRUE(coders.output == other.output) << "form " << f << ", bad pair " << bad.at << ", buffer " << bufferSize
+                                                     << ": " << coders.output.size() << " and " << other.output.size()
+                                                     << " bytes";
+        }
+      }
     }
   }
-  EXPECT_EQ(decode(file(" ", pairs.size()), 150000).status, 61);
-  EXPECT_EQ(decode(file(" ", 4321), {}).status, 5);
+  // The runs end as they should: whole, at the full disk, at each bad pair.
+  EXPECT_EQ(decode(file(nullptr, bads[0]), {}, 0).status, 0);
+  EXPECT_EQ(decode(file(nullptr, bads[0]), 150000, 0).status, 61);
+  EXPECT_EQ(decode(file(nullptr, bads[1]), {}, 0).status, 6);
+  EXPECT_EQ(decode(file(nullptr, bads[2]), {}, 0).status, 6);
+  EXPECT_EQ(decode(file(nullptr, bads[3]), {}, 0).status, 5);
 }
 
 // With buffers of a few bytes the buffers end at every place of a pair (in its count line, in
