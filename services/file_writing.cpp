@@ -284,7 +284,7 @@ void CopyShiftedLines(int from, int to, int shift, const Where& where) {
   }
 }
 
-std::size_t ShiftLinePairs(int from, int to, PairShift shiftOf) {
+[[gnu::noinline]] std::size_t ShiftLinePairs(int from, int to, PairShift shiftOf) {
   OpenFileRecord* const in = FileUnder(from);
   OpenFileRecord* const out = FileUnder(to);
   if (in == nullptr || in->mode != ForReading || !in->dataMayRemain || out == nullptr || out->mode != ForAppending ||
@@ -294,25 +294,21 @@ std::size_t ShiftLinePairs(int from, int to, PairShift shiftOf) {
   LineMayMove(from);
   const char* const end = in->buffer.get() + in->fill;
   const char* at = in->buffer.get() + in->position;
-  // The end of the usual line from `start` (its CR), or null.
-  auto usualLineEnd = [end](const char* start) -> const char* {
-    const char* const special = line_scans::FindSpecialByte(start, end);
-    const bool usual = end - special >= 2 && special[0] == 13 && special[1] == 10 && special - start <= limits::kMaxTextLength;
-    return usual ? special : nullptr;
-  };
   // The output's fill is kept here while the lines go in (the bytes written could be the
   // record's, for all the compiler knows), and each line is a unit of its own.
   char* const buffer = out->buffer.get();
   std::size_t fill = out->fill;
   std::size_t pairs = 0;
   for (;; ++pairs) {
-    const char* const firstEnd = usualLineEnd(at);
+    const char* const firstEnd = line_scans::UsualLineEnd(at, end);
     if (firstEnd == nullptr) break;
-    const char* const secondEnd = usualLineEnd(firstEnd + 2);
+    const char* const secondEnd = line_scans::UsualLineEnd(firstEnd + 2, end);
     if (secondEnd == nullptr) break;
     const std::string_view second(firstEnd + 2, static_cast<std::size_t>(secondEnd - firstEnd - 2));
     const std::optional<int> shift = shiftOf(std::string_view(at, static_cast<std::size_t>(firstEnd - at)), second.size());
-    if (!shift || fill + second.size() + 2 > out->capacity || !ShiftCodes(buffer + fill, second, *shift)) break;
+    if (!shift || fill + second.size() + 2 > out->capacity) break;
+    const bool few = !second.empty() && second.size() < 4;  // the lines of a list, without a call
+    if (!(few ? ShiftFewCodes(buffer + fill, second, *shift) : ShiftCodes(buffer + fill, second, *shift))) break;
     buffer[fill + second.size()] = '\r';
     buffer[fill + second.size() + 1] = '\n';
     fill += second.size() + 2;

@@ -81,7 +81,8 @@ void WriteWholeNumberAndShiftedLine(int fileNumber, std::uint32_t whole, std::st
 // bytes and the same errors at the same line; whole buffers of ordinary lines at a time.
 void CopyShiftedLines(int from, int to, int shift, const Where& where = Where::current());
 // The shift of the second line of a pair, from the first line and the second's length; nothing
-// when the pair is not one to shift so.
+// when the pair is not one to shift so. The first line is viewed in the file's buffer, where
+// its CR LF, the second line and its CR LF follow it.
 using PairShift = std::optional<int> (*)(std::string_view first, std::size_t secondLength);
 // As long as the next two lines of file `from` lie in its buffer as usual lines (each ended by
 // CR LF, with none of 0, LF and 26), `shiftOf` gives the pair a shift, and the second line so

@@ -63,6 +63,14 @@ inline const char* FirstSpecialAmong(const char* from, std::uint64_t mask) {
   return from;
 }
 
+// The end (the CR) of the usual line from `from`: one ended by CR LF before `to`, with none of
+// 0, LF and 26, and no longer than the longest text. Null for any other line.
+[[gnu::always_inline]] inline const char* UsualLineEnd(const char* from, const char* to) {
+  const char* const special = FindSpecialByte(from, to);
+  const bool usual = to - special >= 2 && special[0] == 13 && special[1] == 10 && special - from <= limits::kMaxTextLength;
+  return usual ? special : nullptr;
+}
+
 #if ZOVAVERE_SSE2
 // Shifts the whole ordinary lines at the start of [from, from + count) into `to`: lines whose
 // codes all stay within 0-255 when shifted, with none of 0, 10, 13 and 26 but the CR LF that

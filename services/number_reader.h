@@ -45,6 +45,14 @@ inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
   return word << (8 * (8 - n));
 }
 
+// RightAligned, where eight bytes from the text's start may be read (the text lies in a buffer
+// with its line end and more after it): one read.
+[[gnu::always_inline]] inline std::uint64_t RightAlignedFromEight(const char* text, std::size_t n) {
+  std::uint64_t word;
+  std::memcpy(&word, text, 8);
+  return word << (8 * (8 - n));  // little-endian: the bytes past the text go out at the top
+}
+
 // Whether every byte of the word is a digit.
 [[gnu::always_inline]] inline bool AllDigits(std::uint64_t word) {
   constexpr std::uint64_t kHighHalves = 0xF0 * kEveryByte, kDigitHighs = '0' * kEveryByte;
@@ -65,12 +73,13 @@ inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
 // with nothing after them; nothing for any other text. Never raises: where it gives a value,
 // the reader gives that value too. Up to seven digits (every count the coder writes) the line
 // is taken as one word, its blank and the places before it as zeros, so that the number of
-// digits sends no branch either way.
-[[gnu::always_inline]] inline std::optional<std::uint32_t> PlainCount(std::string_view text) {
+// digits sends no branch either way. `readable` bytes from the text's start may be read (at
+// least its length; more where the text lies in a buffer with other bytes after it).
+[[gnu::always_inline]] inline std::optional<std::uint32_t> PlainCount(std::string_view text, std::size_t readable) {
   using namespace count_word;
   const std::size_t n = text.size();
   if (n >= 2 && n <= 8) {
-    const std::uint64_t word = RightAligned(text.data(), n);
+    const std::uint64_t word = readable >= 8 ? RightAlignedFromEight(text.data(), n) : RightAligned(text.data(), n);
     const std::uint64_t blanks = ~std::uint64_t{0} >> (8 * (n - 1));  // the first byte and those before it
     const std::uint64_t digits = (word & ~blanks) | ('0' * kEveryByte & blanks);
     if (text[0] == ' ' && AllDigits(digits)) return DigitsValue(digits);
@@ -83,6 +92,9 @@ inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
     value = value * 10 + static_cast<std::uint32_t>(c - '0');
   }
   return value;
+}
+[[gnu::always_inline]] inline std::optional<std::uint32_t> PlainCount(std::string_view text) {
+  return PlainCount(text, text.size());
 }
 
 }  // namespace services

@@ -34,34 +34,10 @@ template <typename Take>
   }
 }
 
-// The codes of a line of one to three: its first, middle and last code are every one of them,
-// taken without a loop whose end depends on the length, and compared without branches (the
-// codes of a text would send them either way).
-struct FewCodes {
-  explicit FewCodes(const std::uint8_t* codes, std::size_t count)
-      : first(codes[0]), middle(codes[count / 2]), last(codes[count - 1]) {}
-  static int Lower(int a, int b) { return b ^ ((a ^ b) & -static_cast<int>(a < b)); }
-  static int Higher(int a, int b) { return a ^ ((a ^ b) & -static_cast<int>(a < b)); }
-  int lowest() const { return Lower(first, Lower(middle, last)); }
-  int highest() const { return Higher(first, Higher(middle, last)); }
-  bool within(unsigned low, unsigned high) const {
-    const unsigned span = high - low;
-    return (first - low <= span) & (middle - low <= span) & (last - low <= span);
-  }
-  std::uint8_t first, middle, last;
-};
-
 // Writes every code of `from` plus `step` (modulo 256) to `to`; whether every code lay within
-// [lowest, highest]. There is at least one code.
+// [lowest, highest]. There are at least four codes.
 bool ShiftEach(std::uint8_t* to, const std::uint8_t* from, std::size_t count, std::uint8_t step,
                std::uint8_t lowest, std::uint8_t highest) {
-  if (count < 4) {  // the short lines of a list, as bytes
-    const FewCodes codes(from, count);
-    to[0] = static_cast<std::uint8_t>(codes.first + step);
-    to[count / 2] = static_cast<std::uint8_t>(codes.middle + step);
-    to[count - 1] = static_cast<std::uint8_t>(codes.last + step);
-    return codes.within(lowest, highest);
-  }
 #if ZOVAVERE_SSE2
   const __m128i steps = _mm_set1_epi8(static_cast<char>(step));
   const __m128i lows = _mm_set1_epi8(static_cast<char>(lowest));
@@ -141,6 +117,7 @@ bool ShiftCodes(char* to, std::string_view line, int shift) {
   [[maybe_unused]] const auto at = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
   assert((at(to) + line.size() <= at(line.data()) || at(line.data()) + line.size() <= at(to)) &&
          "ShiftCodes: the output overlaps the line");
+  if (line.size() < 4) return ShiftFewCodes(to, line, shift);  // the short lines of a list, as bytes
   if (shift < -255 || shift > 255) return false;
   const auto lowest = static_cast<std::uint8_t>(std::max(0, -shift));
   const auto highest = static_cast<std::uint8_t>(std::min(255, 255 - shift));

@@ -158,15 +158,23 @@ TEST(PlainCount, TakesABlankAndOneToNineDigitsAndNothingElse) {
     }
     return value;
   };
+  // Alone, and in a buffer with its line end and digits after it (which are read, and must
+  // play no part).
+  auto expectReference = [&](const std::string& text) {
+    ASSERT_EQ(PlainCount(text), reference(text)) << '"' << text << '"';
+    const std::string buffer = text + "\r\n87654321";
+    ASSERT_EQ(PlainCount(std::string_view(buffer).substr(0, text.size()), buffer.size()), reference(text))
+        << '"' << text << "\" in a buffer";
+  };
   for (std::size_t length = 0; length <= 12; ++length) {
     std::string text(length, ' ');
     for (std::size_t i = 1; i < length; ++i) text[i] = static_cast<char>('0' + (i * 7 + length) % 10);
-    ASSERT_EQ(PlainCount(text), reference(text)) << '"' << text << '"';
+    expectReference(text);
     for (std::size_t at = 0; at < length; ++at) {
       for (const char other : {'/', ':', '\0', ' ', '\xb0', '\xb9', 'y', '\x10'}) {
         std::string changed = text;
         changed[at] = other;
-        ASSERT_EQ(PlainCount(changed), reference(changed)) << '"' << changed << "\" at " << at;
+        expectReference(changed);
       }
     }
   }
