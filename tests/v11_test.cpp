@@ -406,7 +406,9 @@ TEST_F(DecodeV11, CountLinesOfOtherFormsDecodeAsTheCodersForm) {
     std::size_t at;
     std::uint64_t count;
   };
-  const std::vector<Bad> bads = {{kNoBadPair, 0}, {4321, 12345678}, {2345, 4294967296}, {5432, 0}};
+  std::size_t shortLineAt = 3000;  // a line of two codes, which is shifted without a call
+  while (pairs[shortLineAt].coded.size() != 2) ++shortLineAt;
+  const std::vector<Bad> bads = {{kNoBadPair, 0}, {4321, 12345678}, {2345, 4294967296}, {5432, 0}, {shortLineAt, 0}};
   using Form = std::string (*)(std::uint64_t);
   const std::vector<Form> forms = {
       [](std::uint64_t n) { return "+" + std::to_string(n); },
@@ -474,6 +476,7 @@ TEST_F(DecodeV11, CountLinesOfOtherFormsDecodeAsTheCodersForm) {
   EXPECT_EQ(decode(file(nullptr, bads[1]), {}, 0).status, 6);
   EXPECT_EQ(decode(file(nullptr, bads[2]), {}, 0).status, 6);
   EXPECT_EQ(decode(file(nullptr, bads[3]), {}, 0).status, 5);
+  EXPECT_EQ(decode(file(nullptr, bads[4]), {}, 0).status, 5);
 }
 
 // With buffers of a few bytes the buffers end at every place of a pair (in its count line, in
