@@ -60,9 +60,9 @@ void WritePair(std::optional<std::uint32_t> count, const Text& countLine, std::s
 // The shift of a pair that WritePair would shift at once, whole: nothing for any other pair and
 // for the extension line of a next coding, which go line by line.
 [[gnu::always_inline]] inline std::optional<int> WholeShift(std::string_view countLine, std::size_t length) {
-  if (StartsNextCoding(countLine)) return std::nullopt;
-  if (length == 0) return 0;
-  // The count line is followed by its line end, the coded line and its line end.
+  if (length == 0) return StartsNextCoding(countLine) ? std::nullopt : std::optional<int>(0);
+  // The count line is followed by its line end, the coded line and its line end. (The extension
+  // line of a next coding is no plain count.)
   const std::optional<std::uint32_t> count = PlainCount(countLine, countLine.size() + 4 + length);
   const auto divisor = static_cast<std::uint32_t>(length);  // a line's length: a 32-bit division is quicker
   if (!count || *count % divisor != 0 || *count / divisor > kLargestWholeShift) return std::nullopt;

@@ -315,6 +315,12 @@ TEST_F(DecodeV11, DecodesSeveralCodingsInOneFileEachToItsOwnOutput) {
   EXPECT_EQ(ReadBytes("b.txt"), "first text\r\n\tline two\r\nfirst text\r\n\tline two\r\n");
   EXPECT_EQ(ReadBytes("b.doc"), "second \xe9 text\r\n");
 
+  // An extension line followed by an empty line starts the next coding all the same.
+  WriteBytes("e.c11", ".txt\r\n 2\r\nBB\r\n.doc\r\n\r\n\r\n 2\r\nBB\r\n");
+  EXPECT_EQ(RunOperation(coding::DecodeV11, "e.c11\nk").status, 0);
+  EXPECT_EQ(ReadBytes("e.txt"), "AA\r\n");
+  EXPECT_EQ(ReadBytes("e.doc"), "\r\nAA\r\n");
+
   // A later extension line that fails the check stops there; what came before stays.
   WriteBytes("c.c11", ".txt\r\n 2\r\nBB\r\n./x\r\n 2\r\nBB\r\n");
   const Outcome refused = RunOperation(coding::DecodeV11, "c.c11\nk", {}, {}, [] {
