@@ -58,7 +58,8 @@ void WritePair(std::optional<std::uint32_t> count, const Text& countLine, std::s
 }
 
 // The shift of a pair that WritePair would shift at once, whole: nothing for any other pair and
-// for the extension line of a next coding, which go line by line.
+// for the extension line of a next coding, which go line by line. Built into the loop of
+// ShiftLinePairs.
 [[gnu::always_inline]] inline std::optional<int> WholeShift(std::string_view countLine, std::size_t length) {
   if (length == 0) return StartsNextCoding(countLine) ? std::nullopt : std::optional<int>(0);
   // The count line is followed by its line end, the coded line and its line end. (The extension

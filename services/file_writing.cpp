@@ -284,6 +284,8 @@ void CopyShiftedLines(int from, int to, int shift, const Where& where) {
   }
 }
 
+// Kept out of its caller, so that its loop is built on its own with the caller's `shiftOf`
+// inlined into it.
 [[gnu::noinline]] std::size_t ShiftLinePairs(int from, int to, PairShift shiftOf) {
   OpenFileRecord* const in = FileUnder(from);
   OpenFileRecord* const out = FileUnder(to);
