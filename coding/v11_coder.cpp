@@ -4,9 +4,11 @@
 
 #include "coding/frame.h"
 #include "coding/operations.h"
+#include "services/buffered_runs.h"
 #include "services/files.h"
 #include "services/number_text.h"
 #include "services/numbers.h"
+#include "services/platform.h"
 #include "services/screen.h"
 #include "services/shifted_text.h"
 
@@ -77,11 +79,34 @@ int DifferenceFor(std::string_view line) {
   return difference;
 }
 
-// Every line of the input coded, shown and written. Apart from the names its caller holds and
-// with nothing of its own to destroy, so that no call of the loop needs a cleanup should it
-// raise an error (in the browser build such calls cost a trip through its exception code).
+// The lines that lie whole in the input's buffer, coded straight into the output's while it
+// has room, for a run that shows nothing: the same draws, in the same order, and the same
+// units as line by line. A line that no difference can code ends the run before anything is
+// drawn for it, so that the usual way draws and raises error 5 as it always does.
+void CodeBufferedLines() {
+  BufferedRun run = BeginBufferedRun(kInputFile, kOutputFile);
+  std::string_view line;
+  while (run.nextLine(line, BufferedRun::kPairExtra)) {
+    const UsableDifferences differences(line);
+    if (!differences.anyUsable()) {
+      run = BufferedRun(line.data(), line.data(), run.unit(), run.unit());  // the line stays unread
+      break;
+    }
+    int difference = DrawDifference();
+    while (!differences.usable(difference)) difference = DrawDifference();
+    run.addWholeNumberAndShiftedLine(static_cast<std::uint32_t>(TextLength(line) * difference), line, difference);
+  }
+  EndBufferedRun(kInputFile, kOutputFile, run);
+}
+
+// Every line of the input coded, shown and written; where nothing is shown, whole buffers of
+// lines at a time between the lines that go the usual way. Apart from the names its caller
+// holds and with nothing of its own to destroy, so that no call of the loop needs a cleanup
+// should it raise an error (in the browser build such calls cost a trip through its exception
+// code).
 [[gnu::noinline]] void CodeLines() {
-  CountedNumber lineNumber;
+  CountedNumber lineNumber;  // for the progress line alone
+  const bool shown = Platform().keepsScreen();  // else the progress lines print nothing
   while (!AtEnd(kInputFile)) {
     lineNumber.countOne();
     const LineView line = ReadLine(kInputFile);
@@ -92,6 +117,7 @@ int DifferenceFor(std::string_view line) {
     // every character within 0-255 (DifferenceFor), so the coded line cannot fail.
     const auto count = static_cast<std::uint32_t>(TextLength(line) * difference);
     WriteWholeNumberAndShiftedLine(kOutputFile, count, line, difference);
+    if (!shown) CodeBufferedLines();
   }
 }
 

@@ -1,0 +1,76 @@
+// Lines taken straight from one file's buffer and units built straight in another's, for a loop
+// that has nothing to show between lines (the batch). A run holds the lines that lie whole in
+// the input's buffer, each ended by CR LF with no 0 or 26 in it, as ReadLine would give them,
+// while the room left in the output's buffer takes their units; where either ends, the next
+// line goes the usual way (AtEnd, ReadLine and the writes), which reads, writes and hears the
+// host as it always does. Nothing goes out during a run, so the output is written at the same
+// points as line by line.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "base/limits.h"
+#include "services/line_scans.h"
+#include "services/number_text.h"
+#include "services/runtime_error.h"
+#include "services/shifted_text.h"
+
+namespace services {
+
+class BufferedRun {
+ public:
+  // `next` to `inputEnd`: the input's bytes not yet read; `unit` to `outputEnd`: the room left.
+  BufferedRun(const char* next, const char* inputEnd, char* unit, char* outputEnd)
+      : next_(next), inputEnd_(inputEnd), unit_(unit), outputEnd_(outputEnd) {}
+
+  // The next line, when it lies whole in the input's buffer and a unit of it and at most
+  // `extra` bytes more fits the room; else false, and nothing is taken.
+  [[gnu::always_inline]] bool nextLine(std::string_view& line, std::size_t extra) {
+    const char* const end = line_scans::FindSpecialByte(next_, inputEnd_);
+    const auto length = static_cast<std::size_t>(end - next_);
+    if (inputEnd_ - end < 2 || end[0] != '\r' || end[1] != '\n' || length > limits::kMaxTextLength ||
+        static_cast<std::size_t>(outputEnd_ - unit_) < length + extra) {
+      return false;
+    }
+    line = std::string_view(next_, length);
+    next_ = end + 2;
+    return true;
+  }
+
+  // The unit of a v1.1 pair, as WriteWholeNumberAndShiftedLine builds it: the number's line
+  // and the line shifted, each with CR LF. The caller has taken the line with room for
+  // kPairExtra bytes more, and knows the shift keeps every code within 0-255.
+  static constexpr std::size_t kPairExtra = kLongestNumberText + 4;
+  [[gnu::always_inline]] void addWholeNumberAndShiftedLine(std::uint32_t whole, std::string_view line, int shift) {
+    char* at = WriteWholeNumberText(whole, unit_);
+    at[0] = '\r';
+    at[1] = '\n';
+    [[maybe_unused]] const bool shifted = ShiftCodes(at + 2, line, shift);
+    assert(shifted && "the shift of a pair in a run keeps every code within 0-255");
+    at += 2 + line.size();
+    at[0] = '\r';
+    at[1] = '\n';
+    unit_ = at + 2;
+  }
+
+  const char* next() const { return next_; }
+  char* unit() const { return unit_; }
+
+ private:
+  const char* next_;
+  const char* inputEnd_;
+  char* unit_;
+  char* outputEnd_;
+};
+
+// A run from file `from` (open for reading) to file `to` (open for appending); an empty one
+// when they are not both where a run can begin: the output between units and heard since its
+// last write.
+BufferedRun BeginBufferedRun(int from, int to);
+// The lines the run took are read, and the units it built given to the output, each ended.
+void EndBufferedRun(int from, int to, const BufferedRun& run);
+
+}  // namespace services
