@@ -7,7 +7,6 @@
 // points as line by line.
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -41,19 +40,21 @@ class BufferedRun {
   }
 
   // The unit of a v1.1 pair, as WriteWholeNumberAndShiftedLine builds it: the number's line
-  // and the line shifted, each with CR LF. The caller has taken the line with room for
-  // kPairExtra bytes more, and knows the shift keeps every code within 0-255.
+  // and the line shifted by 0 to 255, each with CR LF; the caller has taken the line with room
+  // for kPairExtra bytes more. False, and nothing added, when a code lies below `lowest` or
+  // the shift lifts one beyond 255.
   static constexpr std::size_t kPairExtra = kLongestNumberText + 4;
-  [[gnu::always_inline]] void addWholeNumberAndShiftedLine(std::uint32_t whole, std::string_view line, int shift) {
+  [[gnu::always_inline]] bool addWholeNumberAndShiftedLine(std::uint32_t whole, std::string_view line, int shift,
+                                                           int lowest = 0) {
     char* at = WriteWholeNumberText(whole, unit_);
     at[0] = '\r';
     at[1] = '\n';
-    [[maybe_unused]] const bool shifted = ShiftCodes(at + 2, line, shift);
-    assert(shifted && "the shift of a pair in a run keeps every code within 0-255");
+    if (!ShiftCodesFrom(at + 2, line, shift, lowest)) return false;
     at += 2 + line.size();
     at[0] = '\r';
     at[1] = '\n';
     unit_ = at + 2;
+    return true;
   }
 
   const char* next() const { return next_; }

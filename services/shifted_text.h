@@ -21,6 +21,9 @@ CodeRange RangeOf(std::string_view line);
 // are read after earlier ones are written, so a shift in place of a part of itself repeats
 // codes (a debug build asserts it).
 bool ShiftCodes(char* to, std::string_view line, int shift);
+// As ShiftCodes with a `shift` of 0 to 255, false also when a code lies below `lowest`: the
+// test and the shift of the usual line in one pass.
+bool ShiftCodesFrom(char* to, std::string_view line, int shift, int lowest);
 
 // Appends to `output` the characters of `line`, each code raised by `shift` (lowered when it
 // is negative), as appending CharFromCode(CharCode + shift) character by character would:

@@ -113,3 +113,26 @@ TEST(ShiftCodesDeathTest, RefusesAnOutputOverlappingTheLine) {
   EXPECT_EQ(std::string(buffer + 20, 20), "bcdefghijklmnopqrstu");
 }
 #endif
+
+// The shift with a lower bound too: the shifted codes when every code lies in [lowest, 255 -
+// shift], else false, with one code just outside at every place of every length.
+TEST(ShiftCodesFrom, RefusesACodeBelowTheBoundOrLiftedBeyond255) {
+  for (const int shift : {1, 57, 126}) {
+    for (std::size_t length = 1; length <= 140; ++length) {
+      const std::string line = LineOf(length, 26, 255 - shift);
+      std::string shifted(length, '\0');
+      ASSERT_TRUE(ShiftCodesFrom(shifted.data(), line, shift, 26)) << shift << ", length " << length;
+      ASSERT_EQ(std::optional<Text>(shifted), Reference("", line, shift)) << shift << ", length " << length;
+      for (const int outside : {25, 256 - shift}) {
+        for (std::size_t at = 0; at < length; ++at) {
+          std::string bad = line;
+          bad[at] = static_cast<char>(outside);
+          ASSERT_FALSE(ShiftCodesFrom(shifted.data(), bad, shift, 26)) << outside << ", length " << length << ", at " << at;
+        }
+      }
+    }
+  }
+  char to[4];
+  EXPECT_FALSE(ShiftCodesFrom(to, "abc", 240, 26)) << "no code lies in 26-15";
+  EXPECT_TRUE(ShiftCodesFrom(to, "", 240, 26));
+}
