@@ -43,13 +43,20 @@ class BufferedRun {
   // and the line shifted by 0 to 255, each with CR LF; the caller has taken the line with room
   // for kPairExtra bytes more. False, and nothing added, when a code lies below `lowest` or
   // the shift lifts one beyond 255.
-  static constexpr std::size_t kPairExtra = kLongestNumberText + 4;
+  static constexpr std::size_t kPairExtra = kLongestNumberText + 4 + 16;  // and a block to spare
   [[gnu::always_inline]] bool addWholeNumberAndShiftedLine(std::uint32_t whole, std::string_view line, int shift,
                                                            int lowest = 0) {
     char* at = WriteWholeNumberText(whole, unit_);
     at[0] = '\r';
     at[1] = '\n';
-    if (!ShiftCodesFrom(at + 2, line, shift, lowest)) return false;
+#if ZOVAVERE_SSE2
+    // A short line in one block, when its sixteen bytes lie in the input's buffer.
+    const bool shifted = line.size() <= 16 && inputEnd_ - line.data() >= 16 ? ShiftBlockFrom(at + 2, line, shift, lowest)
+                                                                             : ShiftCodesFrom(at + 2, line, shift, lowest);
+#else
+    const bool shifted = ShiftCodesFrom(at + 2, line, shift, lowest);
+#endif
+    if (!shifted) return false;
     at += 2 + line.size();
     at[0] = '\r';
     at[1] = '\n';

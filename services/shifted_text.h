@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "base/simd.h"
 #include "services/runtime_error.h"
 #include "services/text.h"
 
@@ -24,6 +25,20 @@ bool ShiftCodes(char* to, std::string_view line, int shift);
 // As ShiftCodes with a `shift` of 0 to 255, false also when a code lies below `lowest`: the
 // test and the shift of the usual line in one pass.
 bool ShiftCodesFrom(char* to, std::string_view line, int shift, int lowest);
+
+#if ZOVAVERE_SSE2
+// ShiftCodesFrom of a line of at most 16 codes whose first sixteen bytes may be read, into
+// sixteen bytes at `to` that may be written: one block, with no test of its length. The bytes
+// past the line are shifted too, and their codes not looked at.
+[[gnu::always_inline]] inline bool ShiftBlockFrom(char* to, std::string_view line, int shift, int lowest) {
+  const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data()));
+  const __m128i outside = _mm_or_si128(_mm_subs_epu8(codes, _mm_set1_epi8(static_cast<char>(255 - shift))),
+                                       _mm_subs_epu8(_mm_set1_epi8(static_cast<char>(lowest)), codes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_add_epi8(codes, _mm_set1_epi8(static_cast<char>(shift))));
+  const auto refused = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())));
+  return (refused & ((1u << line.size()) - 1)) == 0;
+}
+#endif
 
 // Appends to `output` the characters of `line`, each code raised by `shift` (lowered when it
 // is negative), as appending CharFromCode(CharCode + shift) character by character would:

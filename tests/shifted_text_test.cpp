@@ -132,6 +132,21 @@ TEST(ShiftCodesFrom, RefusesACodeBelowTheBoundOrLiftedBeyond255) {
       }
     }
   }
+#if ZOVAVERE_SSE2
+  // The one-block shift of a short line: the bytes after it, out of range here, are not tested.
+  for (std::size_t length = 0; length <= 16; ++length) {
+    const std::string line = LineOf(length, 26, 200);
+    const std::string read = line + std::string(16, '\xff');
+    char shifted[16];
+    ASSERT_TRUE(ShiftBlockFrom(shifted, std::string_view(read.data(), length), 55, 26)) << length;
+    ASSERT_EQ(std::string(shifted, length), *Reference("", line, 55)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string bad = read;
+      bad[at] = at % 2 ? '\x19' : '\xc9';
+      ASSERT_FALSE(ShiftBlockFrom(shifted, std::string_view(bad.data(), length), 55, 26)) << length << ", at " << at;
+    }
+  }
+#endif
   char to[4];
   EXPECT_FALSE(ShiftCodesFrom(to, "abc", 240, 26)) << "no code lies in 26-15";
   EXPECT_TRUE(ShiftCodesFrom(to, "", 240, 26));
