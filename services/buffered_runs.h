@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "base/limits.h"
+#include "base/simd.h"
 #include "services/line_scans.h"
 #include "services/number_text.h"
-#include "services/runtime_error.h"
 #include "services/shifted_text.h"
 
 namespace services {

@@ -303,8 +303,10 @@ void EndBufferedRun(int from, int to, const BufferedRun& run) {
   OpenFileRecord& out = *FileUnder(to);
   LineMayMove(from);
   in.position = static_cast<std::size_t>(run.next() - in.buffer.get());
-  out.fill = static_cast<std::size_t>(run.unit() - out.buffer.get());
-  out.unitEnd = out.bufferStart + static_cast<off_t>(out.fill);  // every unit of the run is whole
+  const auto fill = static_cast<std::size_t>(run.unit() - out.buffer.get());
+  if (fill == out.fill) return;
+  out.fill = fill;
+  out.unitEnd = out.bufferStart + static_cast<off_t>(fill);  // every unit of the run is whole
 }
 
 void KeepWithNextLine(int fileNumber, const Where& where) {
