@@ -228,8 +228,8 @@ TEST_F(CodersAgainstReference, V11CodeAndDecodeOfLargeFiles) {
 // With no screen kept (the batch), the coder takes whole buffers of lines at a time. Its file,
 // status and generator state are those of the run that shows every line: on the generated
 // texts; and in small buffers, where the lines and pairs fall across every buffer end, on a
-// text of empty lines, tabs, the longest line, a line that no difference codes and a last line
-// without its line end, and on a disk that fills up at many points.
+// text of empty lines, tabs, the longest line, a line that no difference codes, an end mark and
+// a last line without its line end, and on a disk that fills up at several points.
 TEST_F(CodersAgainstReference, V11CodeWithNoScreenIsTheCodeLineByLine) {
   struct Run {
     int status;
@@ -282,7 +282,10 @@ TEST_F(CodersAgainstReference, V11CodeWithNoScreenIsTheCodeLineByLine) {
       {"a line no difference codes", lines + "A\xff\r\n" + lines, 5},
       {"an end mark", lines + "\x1a" + lines, 0},
   };
-  for (const std::size_t bufferSize : {std::size_t{40}, std::size_t{97}, std::size_t{1024}}) {
+  // Buffers of 40 to 56 bytes put a buffer's end at every place of the short lines.
+  std::vector<std::size_t> bufferSizes{97, 1024};
+  for (std::size_t size = 40; size <= 56; ++size) bufferSizes.push_back(size);
+  for (const std::size_t bufferSize : bufferSizes) {
     services::files_testing::SetBufferSize(bufferSize);
     for (const Case& c : cases) {
       WriteBytes("text.txt", c.text);
