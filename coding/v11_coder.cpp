@@ -91,13 +91,19 @@ std::uint32_t CountFor(std::string_view line, int difference) {
 
 // The lines that lie whole in the input's buffer, coded straight into the output's while it
 // has room, for a run that shows nothing: the same draws, in the same order, and the same
-// units as line by line. The usual line, with no code below 26, can take the difference drawn
-// unless it lifts a code beyond 255, which the shift itself tells.
+// units as line by line. The usual line, of plain codes (32 to 127), can take any difference;
+// another with no code below 26 can take the one drawn unless it lifts a code beyond 255,
+// which the shift itself tells.
 void CodeBufferedLines() {
   BufferedRun run = BeginBufferedRun(kInputFile, kOutputFile);
   std::string_view line;
-  while (run.nextLine(line, BufferedRun::kPairExtra)) {
+  bool plain = false;
+  while (run.nextLine(line, plain, BufferedRun::kPairExtra)) {
     const int drawn = DrawDifference();
+    if (plain) {
+      run.addWholeNumberAndPlainLine(CountFor(line, drawn), line, drawn);
+      continue;
+    }
     if (run.addWholeNumberAndShiftedLine(CountFor(line, drawn), line, drawn, kEndMark)) continue;
     const UsableDifferences differences(line);
     if (!differences.anyUsable()) EndBufferedRun(kInputFile, kOutputFile, run);  // the pairs before stay

@@ -26,9 +26,12 @@ class BufferedRun {
       : next_(next), inputEnd_(inputEnd), unit_(unit), outputEnd_(outputEnd) {}
 
   // The next line, when it lies whole in the input's buffer and a unit of it and at most
-  // `extra` bytes more fits the room; else false, and nothing is taken.
-  [[gnu::always_inline]] bool nextLine(std::string_view& line, std::size_t extra) {
-    const char* const end = line_scans::FindSpecialByte(next_, inputEnd_);
+  // `extra` bytes more fits the room; else false, and nothing is taken. `plain`: its codes are
+  // all plain (line_scans::IsPlainCode).
+  [[gnu::always_inline]] bool nextLine(std::string_view& line, bool& plain, std::size_t extra) {
+    const char* end = line_scans::PlainEnd(next_, inputEnd_);
+    plain = inputEnd_ - end >= 2 && end[0] == '\r' && end[1] == '\n';
+    if (!plain) end = line_scans::FindSpecialByte(end, inputEnd_);  // the plain codes before hold none
     const auto length = static_cast<std::size_t>(end - next_);
     if (inputEnd_ - end < 2 || end[0] != '\r' || end[1] != '\n' || length > limits::kMaxTextLength ||
         static_cast<std::size_t>(outputEnd_ - unit_) < length + extra) {
@@ -62,6 +65,19 @@ class BufferedRun {
     at[1] = '\n';
     unit_ = at + 2;
     return true;
+  }
+
+  // The unit of a plain line, which every shift of 1 to 126 keeps within 33-253, so that any
+  // difference drawn codes it; the caller has taken the line with room for kPairExtra bytes more.
+  [[gnu::always_inline]] void addWholeNumberAndPlainLine(std::uint32_t whole, std::string_view line, int shift) {
+    char* at = WriteWholeNumberText(whole, unit_);
+    at[0] = '\r';
+    at[1] = '\n';
+    ShiftPlainCodes(at + 2, line, shift, inputEnd_);
+    at += 2 + line.size();
+    at[0] = '\r';
+    at[1] = '\n';
+    unit_ = at + 2;
   }
 
   const char* next() const { return next_; }

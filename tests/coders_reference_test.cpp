@@ -228,8 +228,9 @@ TEST_F(CodersAgainstReference, V11CodeAndDecodeOfLargeFiles) {
 // With no screen kept (the batch), the coder takes whole buffers of lines at a time. Its file,
 // status and generator state are those of the run that shows every line: on the generated
 // texts; and in small buffers, where the lines and pairs fall across every buffer end, on a
-// text of empty lines, tabs, the longest line, a line that no difference codes, an end mark and
-// a last line without its line end, and on a disk that fills up at several points.
+// text of empty lines, tabs, the longest line, a line that no difference codes, an end mark, a
+// last line without its line end and codes at the bounds of plain text, and on a disk that
+// fills up at several points.
 TEST_F(CodersAgainstReference, V11CodeWithNoScreenIsTheCodeLineByLine) {
   struct Run {
     int status;
@@ -271,6 +272,16 @@ TEST_F(CodersAgainstReference, V11CodeWithNoScreenIsTheCodeLineByLine) {
     if (k % 9 == 0) lines += "\r\n\r\n";
     if (k % 13 == 0) lines += "a\tb\r\n";
   }
+  // Plain lines but for one code at the bounds of plain text (31, 32, 127, 128), a tab, or a
+  // code that only small differences keep within 255, at every place of lengths around blocks.
+  std::string bounds;
+  const std::string boundCodes = "\x1f\x20\x7f\x80\x09\xe0";
+  for (int k = 0; bounds.size() < 3000; ++k) {
+    const std::size_t length = 1 + static_cast<std::size_t>(k % 70);
+    std::string line(length, static_cast<char>(' ' + k % 95));
+    line[static_cast<std::size_t>(k) * 7 % length] = boundCodes[static_cast<std::size_t>(k) % boundCodes.size()];
+    bounds += line + "\r\n";
+  }
   const std::string longest = std::string(kLongest, 'L') + "\r\n";
   struct Case {
     std::string what, text;
@@ -281,6 +292,7 @@ TEST_F(CodersAgainstReference, V11CodeWithNoScreenIsTheCodeLineByLine) {
       {"the longest line", lines + longest + lines, 0},
       {"a line no difference codes", lines + "A\xff\r\n" + lines, 5},
       {"an end mark", lines + "\x1a" + lines, 0},
+      {"codes at the bounds of plain text", bounds, 0},
   };
   // Buffers of 40 to 56 bytes put a buffer's end at every place of the short lines.
   std::vector<std::size_t> bufferSizes{97, 1024};
