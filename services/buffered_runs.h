@@ -29,14 +29,15 @@ class BufferedRun {
   // `extra` bytes more fits the room; else false, and nothing is taken. `plain`: its codes are
   // all plain (line_scans::IsPlainCode).
   [[gnu::always_inline]] bool nextLine(std::string_view& line, bool& plain, std::size_t extra) {
+    auto endsLine = [this](const char* at) { return inputEnd_ - at >= 2 && at[0] == '\r' && at[1] == '\n'; };
     const char* end = line_scans::PlainEnd(next_, inputEnd_);
-    plain = inputEnd_ - end >= 2 && end[0] == '\r' && end[1] == '\n';
-    if (!plain) end = line_scans::FindSpecialByte(end, inputEnd_);  // the plain codes before hold none
-    const auto length = static_cast<std::size_t>(end - next_);
-    if (inputEnd_ - end < 2 || end[0] != '\r' || end[1] != '\n' || length > limits::kMaxTextLength ||
-        static_cast<std::size_t>(outputEnd_ - unit_) < length + extra) {
-      return false;
+    plain = endsLine(end);
+    if (!plain) {
+      end = line_scans::FindSpecialByte(end, inputEnd_);  // the plain codes before hold none
+      if (!endsLine(end)) return false;
     }
+    const auto length = static_cast<std::size_t>(end - next_);
+    if (length > limits::kMaxTextLength || static_cast<std::size_t>(outputEnd_ - unit_) < length + extra) return false;
     line = std::string_view(next_, length);
     next_ = end + 2;
     return true;

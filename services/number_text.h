@@ -51,7 +51,7 @@ inline constexpr std::uint64_t kDigitZeros = 0x3030303030303030;  // added to pl
 // The digits of a whole number below 10^4 at `out`, which has room for four; returns their end.
 // Its four places, the first in the lowest byte of a (little-endian) word, with the leading
 // zeros shifted out and the word stored whole.
-inline char* WriteFourPlaces(std::uint32_t whole, char* out) {
+[[gnu::always_inline]] inline char* WriteFourPlaces(std::uint32_t whole, char* out) {
   const std::uint32_t places = std::uint32_t{kPlacePairs[whole / 100]} | std::uint32_t{kPlacePairs[whole % 100]} << 16;
   const int leadingZeros = __builtin_ctz(places | std::uint32_t{1} << 24) / 8;  // the last place always stays
   const std::uint32_t word = (places | static_cast<std::uint32_t>(kDigitZeros)) >> (8 * leadingZeros);
@@ -63,7 +63,7 @@ inline char* WriteFourPlaces(std::uint32_t whole, char* out) {
 char* WriteLargerWholeNumberText(std::uint32_t whole, char* out);
 // WriteNumberText(StoreNumber(whole), out), straight from the integer where that text is its
 // digits (below 10^7): the usual count line, below 10^4, without a call.
-inline char* WriteWholeNumberText(std::uint32_t whole, char* out) {
+[[gnu::always_inline]] inline char* WriteWholeNumberText(std::uint32_t whole, char* out) {
   if (whole >= 10000) return WriteLargerWholeNumberText(whole, out);
   *out = ' ';
   return number_places::WriteFourPlaces(whole, out + 1);

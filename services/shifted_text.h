@@ -43,22 +43,24 @@ bool ShiftCodesFrom(char* to, std::string_view line, int shift, int lowest);
 #endif
 
 // Writes the codes of a line of plain codes (32 to 127) raised by `shift` (1 to 126), which
-// keeps every one within 33-253: nothing to test. Where the processor allows it, in blocks of
-// sixteen while a block's bytes lie before `readEnd`, writing up to fifteen bytes past the
-// line's place at `to`, for which the caller has room.
+// keeps every one within 33-253: nothing to test. Where the processor allows it and the bytes
+// up to the last block's end lie before `readEnd`, in blocks of sixteen, writing up to fifteen
+// bytes past the line's place at `to`, for which the caller has room.
 [[gnu::always_inline]] inline void ShiftPlainCodes(char* to, std::string_view line, int shift, const char* readEnd) {
   assert(shift >= 1 && shift <= 126);
-  std::size_t i = 0;
 #if ZOVAVERE_SSE2
-  const __m128i steps = _mm_set1_epi8(static_cast<char>(shift));
-  for (; i < line.size() && readEnd - (line.data() + i) >= 16; i += 16) {
-    const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_add_epi8(codes, steps));
+  if (readEnd - line.data() >= static_cast<std::ptrdiff_t>(line.size() + 15)) {
+    const __m128i steps = _mm_set1_epi8(static_cast<char>(shift));
+    for (std::size_t i = 0; i < line.size(); i += 16) {
+      const __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_add_epi8(codes, steps));
+    }
+    return;
   }
 #else
   (void)readEnd;
 #endif
-  for (; i < line.size(); ++i) to[i] = static_cast<char>(static_cast<unsigned char>(line[i]) + shift);
+  for (std::size_t i = 0; i < line.size(); ++i) to[i] = static_cast<char>(static_cast<unsigned char>(line[i]) + shift);
 }
 
 // Appends to `output` the characters of `line`, each code raised by `shift` (lowered when it
