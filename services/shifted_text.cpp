@@ -35,9 +35,16 @@ template <typename Take>
 }
 
 // Writes every code of `from` plus `step` (modulo 256) to `to`; whether every code lay within
-// [lowest, highest]. There are at least four codes.
+// [lowest, highest]. There is at least one code.
 bool ShiftEach(std::uint8_t* to, const std::uint8_t* from, std::size_t count, std::uint8_t step,
                std::uint8_t lowest, std::uint8_t highest) {
+  if (count < 4) {  // the short lines of a list, as bytes
+    const FewCodes codes(from, count);
+    to[0] = static_cast<std::uint8_t>(codes.first + step);
+    to[count / 2] = static_cast<std::uint8_t>(codes.middle + step);
+    to[count - 1] = static_cast<std::uint8_t>(codes.last + step);
+    return codes.within(lowest, highest);
+  }
 #if ZOVAVERE_SSE2
   const __m128i steps = _mm_set1_epi8(static_cast<char>(step));
   const __m128i lows = _mm_set1_epi8(static_cast<char>(lowest));
@@ -117,12 +124,20 @@ bool ShiftCodes(char* to, std::string_view line, int shift) {
   [[maybe_unused]] const auto at = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
   assert((at(to) + line.size() <= at(line.data()) || at(line.data()) + line.size() <= at(to)) &&
          "ShiftCodes: the output overlaps the line");
-  if (line.size() < 4) return ShiftFewCodes(to, line, shift);  // the short lines of a list, as bytes
   if (shift < -255 || shift > 255) return false;
   const auto lowest = static_cast<std::uint8_t>(std::max(0, -shift));
   const auto highest = static_cast<std::uint8_t>(std::min(255, 255 - shift));
   return ShiftEach(reinterpret_cast<std::uint8_t*>(to), reinterpret_cast<const std::uint8_t*>(line.data()), line.size(),
                    static_cast<std::uint8_t>(shift), lowest, highest);
+}
+
+bool ShiftCodesFrom(char* to, std::string_view line, int shift, int lowest) {
+  assert(shift >= 0 && shift <= 255 && lowest >= 0 && lowest <= 255);
+  if (line.empty()) return true;
+  if (lowest > 255 - shift) return false;  // no code can be both
+  return ShiftEach(reinterpret_cast<std::uint8_t*>(to), reinterpret_cast<const std::uint8_t*>(line.data()), line.size(),
+                   static_cast<std::uint8_t>(shift), static_cast<std::uint8_t>(lowest),
+                   static_cast<std::uint8_t>(255 - shift));
 }
 
 void AppendShifted(Text& output, std::string_view line, int shift, const Where& where) {
