@@ -104,8 +104,9 @@ endfunction()
 function(zovavere_web_program target directory)
   add_executable(${target} ${CORE_SOURCES} ${GLYPHS_CPP} ${WEB_HOST_SOURCES} app/web_main.cpp app/web_names.cpp
                  host/keys.cpp host/clock.cpp)
-  zovavere_web_module(${target} ${directory} ${ARGN})
+  zovavere_web_module(${target} ${directory} ${ARGN} -fwhole-program-vtables -fvisibility=hidden)
   target_link_options(${target} PRIVATE
+    -fwhole-program-vtables
     -sASYNCIFY
     -sASYNCIFY_STACK_SIZE=65536
     ${WEB_ASYNCIFY_REMOVE}

@@ -128,21 +128,14 @@ class WebHost final : public Host {
   void present(const Picture& picture, bool waiting) override {
     picture_ = &picture;
     lastPicture = &picture;
-    if (!changed()) return;
     if (waiting) {
-      drawFrame();
+      if (changed()) drawFrame();
       return;
     }
     // Long output without a wait lets the browser take events once a frame and redraws the
     // screen every few frames: a redraw costs the browser about half a frame's time.
     if (++presentsSinceClockLook_ < presentsPerClockLook_) return;
-    const std::int64_t time = now();
-    presentsPerClockLook_ = PresentsUntilNextLook(presentsSinceClockLook_, time - lastClockLook_);
-    presentsSinceClockLook_ = 0;
-    lastClockLook_ = time;
-    if (time - lastYield_ < kFrameMicroseconds) return;
-    if (time - lastDrawn_ >= kRedrawMicroseconds) requestFrame();
-    yieldToBrowser();
+    lookAtTheClock();
   }
 
   std::int64_t now() override { return static_cast<std::int64_t>((emscripten_get_now() - start_) * 1000.0); }
@@ -255,6 +248,18 @@ class WebHost final : public Host {
     shownVersion_ = picture_->version();
     exposed_ = false;
     lastDrawn_ = now();
+  }
+
+  // Once a frame, a moment for the browser; every few frames, with a redraw. Out of the way
+  // of the present that only counts.
+  [[gnu::noinline]] void lookAtTheClock() {
+    const std::int64_t time = now();
+    presentsPerClockLook_ = PresentsUntilNextLook(presentsSinceClockLook_, time - lastClockLook_);
+    presentsSinceClockLook_ = 0;
+    lastClockLook_ = time;
+    if (time - lastYield_ < kFrameMicroseconds) return;
+    if (time - lastDrawn_ >= kRedrawMicroseconds && changed()) requestFrame();
+    yieldToBrowser();
   }
 
   // Presents to go by before the next look at the clock: as many as came in about

@@ -362,10 +362,17 @@ for (const engine of ENGINES) {
       await page.close();
     });
 
-    test('a file dropped during a coding is saved at its end, and the output never half-written', async () => {
-      // Every write to the storage is noted with the files the program has open for writing.
+    test('a file dropped during a coding is saved at its end, the output never half-written, the screen redrawn', async () => {
+      // Every write to the storage is noted with the files the program has open for writing, and
+      // every picture drawn with whether the output is open.
       const notePuts = () => {
         window.storagePuts = [];
+        window.framesDrawn = [];
+        const putImageData = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (...given) {
+          window.framesDrawn.push(Module.FS.streams.some(stream => stream && stream.path === '/files/long.c11'));
+          return putImageData.apply(this, given);
+        };
         const put = IDBObjectStore.prototype.put;
         IDBObjectStore.prototype.put = function (value, key) {
           const open = Module.FS.streams.filter(stream => stream && (stream.flags & 3) !== 0).map(stream => stream.path);
@@ -400,6 +407,28 @@ for (const engine of ENGINES) {
       const duringCoding = puts.filter(put => put.open.includes('/files/long.c11'));
       assert.deepEqual(duringCoding, [], 'written to the storage while the output was open');
       assert.deepEqual(puts.filter(put => put.key === '/files/long.c11').map(put => put.size), [size]);
+
+      // The screen moved while the program coded, not only once it waited; and the last picture is
+      // whole: the canvas is black in the blank cells and not in those with a letter or a digit.
+      const duringCodingFrames = (await page.evaluate(() => window.framesDrawn)).filter(open => open).length;
+      assert.ok(duringCodingFrames >= 2, `${duringCodingFrames} pictures drawn during the coding`);
+      const stale = await page.evaluate(rows => {
+        const shown = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+        const found = [];
+        rows.forEach((row, r) => [...row].forEach((character, c) => {
+          if (character !== ' ' && !/[A-Za-z0-9]/.test(character)) return;
+          let lit = false;
+          for (let y = r * 16; y < r * 16 + 16; ++y) {
+            for (let x = c * 8; x < c * 8 + 8; ++x) {
+              const at = (y * 640 + x) * 4;
+              if (shown[at] + shown[at + 1] + shown[at + 2] > 0) lit = true;
+            }
+          }
+          if (lit !== (character !== ' ')) found.push(`row ${r + 1}, column ${c + 1} ('${character}')`);
+        }));
+        return found;
+      }, textRows(await program.cellView()));
+      assert.deepEqual(stale.slice(0, 10), [], 'cells of the canvas unlike the screen');
       await page.close();
     });
 
