@@ -128,7 +128,7 @@ set(WEB_NEVER_WAITING
   "services::ReadLine*" "services::*Refill*" "services::file_table::WriteOut*" "services::WriteShiftedLine*"
   "services::WriteNumberText*" "services::WriteWholeNumberText*"
   "services::CountedNumber::catchUp*" "services::*ExactExpansion*" "operator new*" "std::__2::basic_string*"
-  "host::*WebHost::transcribe*" "host::*WebHost::keepTranscriptBounded*")
+  "host::*WebHost::transcribe*" "host::*WebHost::dropOldestLines*")
 list(JOIN WEB_NEVER_WAITING "','" WEB_NEVER_WAITING)
 set(WEB_ASYNCIFY_REMOVE "-sASYNCIFY_REMOVE=['${WEB_NEVER_WAITING}']")
 # Every browser with WebAssembly SIMD has its bulk memory operations too: copies and fills of

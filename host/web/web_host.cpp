@@ -258,7 +258,8 @@ class WebHost final : public Host {
     presentsSinceClockLook_ = 0;
     lastClockLook_ = time;
     if (time - lastYield_ < kFrameMicroseconds) return;
-    if (time - lastDrawn_ >= kRedrawMicroseconds && changed()) requestFrame();
+    // Asked for a frame before the redraw is due: the browser draws one that has waited.
+    if (time - lastDrawn_ >= kRedrawMicroseconds - kFrameMicroseconds && changed()) requestFrame();
     yieldToBrowser();
   }
 
@@ -280,6 +281,9 @@ class WebHost final : public Host {
   // page is handed a few lines a frame. Beyond kTranscriptKept bytes, lines go as well; one
   // long line is kept whole until it ends.
   void keepTranscriptBounded() {
+    if (lineEnds_.size() > 2 * kTranscriptLines || transcript_.size() > 2 * kTranscriptKept) dropOldestLines();
+  }
+  [[gnu::noinline]] void dropOldestLines() {
     std::size_t dropped = 0;  // the lines to drop, from the oldest
     if (lineEnds_.size() > 2 * kTranscriptLines) dropped = lineEnds_.size() - kTranscriptLines;
     if (transcript_.size() > 2 * kTranscriptKept) {
