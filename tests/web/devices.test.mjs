@@ -488,13 +488,16 @@ for (const engine of ENGINES) {
         return;
       }
       assert.equal(await page.evaluate(() => document.fullscreenElement.id), 'screen-area');
-      assert.equal(await page.$eval('#full-screen', button => button.getAttribute('aria-pressed')), 'true');
+      // The button follows the full-screen change event, which comes a moment after the change.
+      const pressed = value => page.waitForFunction(expected =>
+        document.getElementById('full-screen').getAttribute('aria-pressed') === expected, { timeout: 5000 }, value);
+      await pressed('true');
       // Alt+Enter on the screen leaves it (the button is not shown in full screen).
       await page.keyboard.down('AltLeft');
       await page.keyboard.press('Enter');
       await page.keyboard.up('AltLeft');
       await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
-      assert.equal(await page.$eval('#full-screen', button => button.getAttribute('aria-pressed')), 'false');
+      await pressed('false');
       await page.close();
     });
   });
