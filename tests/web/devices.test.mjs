@@ -382,21 +382,31 @@ for (const engine of ENGINES) {
       };
       const program = await openProgram({ before: notePuts });
       const { page } = program;
-      const line = 'A long line of a long file to keep the coder busy for a while.\r\n';
+      // Short lines, so that the coding lasts many frames: the page codes them a line at a time.
+      const line = 'Lines keep it busy.\r\n';
       const lines = Math.ceil(40 * 1048576 / line.length);
       await program.upload('long.txt', Buffer.from(line.repeat(lines)));
       await program.waitFor('long.txt saved', async () => 'long.txt' in await program.storedFiles(), MENU_TIMEOUT);
       await program.typeLine('1');
       await program.waitForScreen('the name prompt', shows(CODE_PROMPT));
+      // The file is dropped at the first moment the program gives the browser with the output
+      // open, which a look from here could miss on a fast machine.
+      const droppedDuringCoding = page.evaluate(() => new Promise(resolve => {
+        const started = performance.now();
+        const watch = setInterval(() => {
+          const coding = Module.FS.streams.some(stream => stream && stream.path === '/files/long.c11');
+          if (!coding && performance.now() - started < 60000) return;
+          clearInterval(watch);
+          if (coding) {
+            const transfer = new DataTransfer();
+            transfer.items.add(new File(['Dropped meanwhile.\r\n'], 'meanwhile.txt'));
+            document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+          }
+          resolve(coding);
+        }, 1);
+      }));
       await program.typeLine('long.txt');
-      await program.waitForScreen('the coding', shows('Line'));
-      const droppedDuringCoding = await page.evaluate(() => {
-        const transfer = new DataTransfer();
-        transfer.items.add(new File(['Dropped meanwhile.\r\n'], 'meanwhile.txt'));
-        document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-        return Module.FS.streams.some(stream => stream && stream.path === '/files/long.c11');
-      });
-      assert.ok(droppedDuringCoding, 'the coding ended before the drop: the file is too short for this machine');
+      assert.ok(await droppedDuringCoding, 'the output was never open while the page had a moment');
       await program.waitForScreen('the end of the coding', shows(RETURN_PROMPT), 5 * MENU_TIMEOUT);
       const size = await page.evaluate(() => Module.FS.stat('/files/long.c11').size);
       const stored = await program.waitFor('the save at the end', async () => {
