@@ -21,9 +21,6 @@ ScreenState state;
 
 constexpr int kLastTextRow = limits::kTextAreaRows;
 
-// A host that shows no screen and keeps no transcript is printed nothing.
-bool ScreenKept() { return Platform().keepsScreen(); }
-
 void WriteTabBlanks() {
   do {
     screen::WriteGlyph(' ');
