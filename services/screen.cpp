@@ -2,6 +2,9 @@
 // the control codes that move the cursor or clear the screen.
 #include "services/screen.h"
 
+#include <array>
+#include <cstring>
+
 #include "base/limits.h"
 #include "base/code_runs.h"
 #include "services/display.h"
@@ -69,7 +72,7 @@ class ProgressLine {
                         number value) {
     if (!(countKept_ && samePieces(before, between) && countOne(counted.value()))) build(before, counted, between);
     if (!fits_) return {};
-    length_ = static_cast<std::size_t>(WritePrintedNumber(value, codes_ + valueStart_) - codes_);
+    length_ = static_cast<std::size_t>(writeValue(value, codes_ + valueStart_) - codes_);
     return {codes_, length_};
   }
   // It fits on what is left of the row from the column and holds only glyphs.
@@ -79,6 +82,23 @@ class ProgressLine {
   bool plainAscii() const { return plainAscii_; }
 
  private:
+  // The printed texts of the whole numbers a line's value usually is (0-127), made once.
+  struct SmallValue {
+    char codes[8];  // room for " 127 " and more, so that one fixed copy writes any of them
+    std::size_t length;
+  };
+  static constexpr std::uint32_t kSmallValues = 128;
+  static const std::array<SmallValue, kSmallValues> kSmallValueTexts;
+
+  // WritePrintedNumber(value, out), from the table when the value is a small whole number.
+  static char* writeValue(number value, char* out) {
+    const auto whole = static_cast<std::uint32_t>(value);
+    if (!(value >= 0 && value < kSmallValues) || static_cast<number>(whole) != value) return WritePrintedNumber(value, out);
+    const SmallValue& text = kSmallValueTexts[whole];
+    std::memcpy(out, text.codes, sizeof text.codes);
+    return out + text.length;
+  }
+
   bool samePieces(std::string_view before, std::string_view between) const {
     return before.size() == beforeLength_ && between.size() == betweenLength_ && base::SameCodes(codes_, before) &&
            base::SameCodes(codes_ + valueStart_ - betweenLength_, between);
@@ -120,6 +140,16 @@ class ProgressLine {
   bool onlyGlyphs_ = false;
   bool plainAscii_ = false;
 };
+const std::array<ProgressLine::SmallValue, ProgressLine::kSmallValues> ProgressLine::kSmallValueTexts = [] {
+  std::array<SmallValue, kSmallValues> texts{};
+  for (std::uint32_t whole = 0; whole < kSmallValues; ++whole) {
+    char text[kLongestNumberText + 1];
+    const auto length = static_cast<std::size_t>(WritePrintedNumber(static_cast<number>(whole), text) - text);
+    std::memcpy(texts[whole].codes, text, length);
+    texts[whole].length = length;
+  }
+  return texts;
+}();
 ProgressLine progressLine;
 
 // A line of glyphs that fits on what is left of the row, drawn and transcribed as one text.
