@@ -67,6 +67,14 @@ void Settle(Band& band) {
   }
 }
 
+// The pending bits of `count` columns from column `first` + 1 on; in one word when they lie in
+// the first 64 columns, as a progress line does.
+unsigned __int128 ColumnBits(std::size_t first, std::size_t count) {
+  if (count == 0) return 0;
+  if (first + count <= 64) return (~std::uint64_t{0} >> (64 - count)) << first;
+  return ((static_cast<unsigned __int128>(1) << count) - 1) << first;
+}
+
 void Blank(Band& band) {
   std::memset(band.codes, 0, sizeof band.codes);
   std::memset(band.colours, 0, sizeof band.colours);
@@ -175,7 +183,7 @@ void DrawGlyphs(int row, int column, std::string_view codes, std::uint8_t colour
   const std::size_t first = static_cast<std::size_t>(column - 1);
   base::CopyCodes(reinterpret_cast<char*>(b.codes + first), codes);
   base::FillCodes(b.colours + first, colour, codes.size());
-  b.pending |= ((static_cast<unsigned __int128>(1) << codes.size()) - 1) << first;
+  b.pending |= ColumnBits(first, codes.size());
   Screen().touch(b);
 }
 
