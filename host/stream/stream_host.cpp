@@ -79,12 +79,20 @@ class StreamHost final : public Host, private InputBytes {
     out_[outLength_++] = '\n';
     if (outLength_ >= kFlushSize) flush();
   }
+  // A progress line: its bytes and a line feed, with nothing called unless the line is long or
+  // the buffer full.
   void transcribePlainLine(std::string_view codes) override {
-    if (codes.size() > kPieceCodes) return transcribeLine(codes);
-    base::CopyCodes(out_.get() + outLength_, codes);
-    outLength_ += codes.size();
-    out_[outLength_++] = '\n';
-    if (outLength_ >= kFlushSize) flush();
+    if (codes.size() > kPieceCodes) [[unlikely]] return transcribeLongLine(codes);
+    char* const to = out_.get() + outLength_;
+    if (codes.size() > 16 && codes.size() <= 32) {
+      std::memcpy(to, codes.data(), 16);
+      std::memcpy(to + codes.size() - 16, codes.data() + codes.size() - 16, 16);
+    } else {
+      base::CopyCodes(to, codes);
+    }
+    to[codes.size()] = '\n';
+    outLength_ += codes.size() + 1;
+    if (outLength_ >= kFlushSize) [[unlikely]] flushNow();
   }
   void writeConsole(std::string_view text) override {
     flush();
@@ -143,6 +151,8 @@ class StreamHost final : public Host, private InputBytes {
       return false;
     }
   }
+  [[gnu::noinline, gnu::cold]] void flushNow() { flush(); }
+  [[gnu::noinline, gnu::cold]] void transcribeLongLine(std::string_view codes) { transcribeLine(codes); }
   void flush() {
     writeAll(std::string_view(out_.get(), outLength_));
     outLength_ = 0;
