@@ -70,14 +70,16 @@ class ProgressLine {
  public:
   std::string_view text(std::string_view before, const CountedNumber& counted, std::string_view between,
                         number value) {
-    if (!(countKept_ && samePieces(before, between) && countOne(counted.value()))) build(before, counted, between);
+    if (!(countKept_ && samePieces(before, between) && countOne(counted.value()))) [[unlikely]] {
+      build(before, counted, between);
+    }
     if (!fits_) return {};
     length_ = static_cast<std::size_t>(writeValue(value, codes_ + valueStart_) - codes_);
     return {codes_, length_};
   }
   // It fits on what is left of the row from the column and holds only glyphs.
   bool printable(int column) const {
-    return fits_ && onlyGlyphs_ && length_ <= static_cast<std::size_t>(limits::kHangingColumn - column);
+    return glyphsFit_ && length_ <= static_cast<std::size_t>(limits::kHangingColumn - column);
   }
   bool plainAscii() const { return plainAscii_; }
 
@@ -92,8 +94,10 @@ class ProgressLine {
 
   // WritePrintedNumber(value, out), from the table when the value is a small whole number.
   static char* writeValue(number value, char* out) {
-    const auto whole = static_cast<std::uint32_t>(value);
-    if (!(value >= 0 && value < kSmallValues) || static_cast<number>(whole) != value) return WritePrintedNumber(value, out);
+    const auto whole = static_cast<std::int32_t>(value);  // any value beyond is told apart below
+    if (static_cast<std::uint32_t>(whole) >= kSmallValues || static_cast<number>(whole) != value) [[unlikely]] {
+      return WritePrintedNumber(value, out);
+    }
     const SmallValue& text = kSmallValueTexts[whole];
     std::memcpy(out, text.codes, sizeof text.codes);
     return out + text.length;
@@ -111,11 +115,14 @@ class ProgressLine {
     counted_ = next;
     return true;
   }
-  void build(std::string_view before, const CountedNumber& counted, std::string_view between) {
+  // Apart from the line's usual way, which then keeps its registers to itself.
+  [[gnu::noinline]] void build(std::string_view before, const CountedNumber& counted,
+                                          std::string_view between) {
     countKept_ = false;
+    glyphsFit_ = false;
     fits_ = before.size() + between.size() <= static_cast<std::size_t>(limits::kColumns);
     if (!fits_) return;
-    onlyGlyphs_ = screen::OnlyGlyphs(before) && screen::OnlyGlyphs(between);
+    glyphsFit_ = screen::OnlyGlyphs(before) && screen::OnlyGlyphs(between);
     plainAscii_ = !base::AnyCodeOutside(before, 32, 126) && !base::AnyCodeOutside(between, 32, 126);
     const std::string_view countText = counted.printed();
     base::CopyCodes(codes_, before);
@@ -137,7 +144,7 @@ class ProgressLine {
   number counted_ = 0;
   bool countKept_ = false;  // the count is whole and below 10^7, and the pieces are kept
   bool fits_ = false;       // the pieces can fit a row together (else the text is empty)
-  bool onlyGlyphs_ = false;
+  bool glyphsFit_ = false;  // they fit and hold only glyphs
   bool plainAscii_ = false;
 };
 const std::array<ProgressLine::SmallValue, ProgressLine::kSmallValues> ProgressLine::kSmallValueTexts = [] {
@@ -162,6 +169,15 @@ void PrintJoinedLine(std::string_view text, bool plainAscii) {
   }
   screen::LineEnd(false);
   RefreshDisplay();
+}
+
+// The pieces of a progress line printed one by one.
+[[gnu::noinline]] void PrintPieces(std::string_view before, const CountedNumber& counted, std::string_view between,
+                                   number value) {
+  PrintText(before);
+  PrintText(counted.printed());
+  PrintText(between);
+  PrintNumberLine(value);
 }
 
 }  // namespace
@@ -189,10 +205,7 @@ void PrintProgressLine(std::string_view before, const CountedNumber& counted, st
   // starts a new row and none wraps: they are drawn and transcribed as one text.
   const std::string_view line = progressLine.text(before, counted, between, value);
   if (progressLine.printable(state.column)) return PrintJoinedLine(line, progressLine.plainAscii());
-  PrintText(before);
-  PrintText(counted.printed());
-  PrintText(between);
-  PrintNumberLine(value);
+  PrintPieces(before, counted, between, value);
 }
 
 namespace screen {
