@@ -48,9 +48,10 @@ void ProgressLineOnAFullTextArea(benchmark::State& state) {
   const std::string text(40, 'x');
   for (int i = 0; i < 29; ++i) services::PrintLine(text);
   services::CountedNumber line(1000000);
+  const services::ProgressForm form("Line ", " difference = ");
   for (auto _ : state) {
     line.countOne();
-    services::PrintProgressLine("Line ", line, " difference = ", services::number{57});
+    services::PrintProgressLine(form, line, services::number{57});
     if (line.value() >= 2000000) line = services::CountedNumber(1000000);
   }
   state.SetItemsProcessed(state.iterations());

@@ -60,19 +60,16 @@ void PlaceCursor(int row, int column, const Where& where) {
 
 namespace {
 
-// The last progress line put together, kept: the next one has the same pieces and a count one
+// The last progress line put together, kept: the next one has the same form and a count one
 // on, so its text up to the value is the last one with the count's last digits rewritten, and
-// only the value's text is written anew. It is put together from its pieces when they differ,
-// the count is not a whole number below 10^7 or it gains a digit. Whether it holds only glyphs,
+// only the value's text is written anew. It is put together from its pieces when the form is
+// another, the count is not a whole number below 10^7 or it gains a digit. Whether it holds only glyphs,
 // and only plain ASCII, is known from its pieces (a number's text is both), so that the line is
 // not read back before it is shown.
 class ProgressLine {
  public:
-  std::string_view text(std::string_view before, const CountedNumber& counted, std::string_view between,
-                        number value) {
-    if (!(countKept_ && samePieces(before, between) && countOne(counted.value()))) [[unlikely]] {
-      build(before, counted, between);
-    }
+  std::string_view text(const ProgressForm& form, const CountedNumber& counted, number value) {
+    if (!(countKept_ && form.identity() == identity_ && countOne(counted.value()))) [[unlikely]] build(form, counted);
     if (!fits_) return {};
     length_ = static_cast<std::size_t>(writeValue(value, codes_ + valueStart_) - codes_);
     return {codes_, length_};
@@ -103,10 +100,6 @@ class ProgressLine {
     return out + text.length;
   }
 
-  bool samePieces(std::string_view before, std::string_view between) const {
-    return before.size() == beforeLength_ && between.size() == betweenLength_ && base::SameCodes(codes_, before) &&
-           base::SameCodes(codes_ + valueStart_ - betweenLength_, between);
-  }
   // The count one on from the kept one (or the same), its last digits rewritten in place.
   bool countOne(number next) {
     if (next == counted_) return true;
@@ -116,8 +109,10 @@ class ProgressLine {
     return true;
   }
   // Apart from the line's usual way, which then keeps its registers to itself.
-  [[gnu::noinline]] void build(std::string_view before, const CountedNumber& counted,
-                                          std::string_view between) {
+  [[gnu::noinline]] void build(const ProgressForm& form, const CountedNumber& counted) {
+    const std::string_view before = form.before();
+    const std::string_view between = form.between();
+    identity_ = form.identity();
     countKept_ = false;
     glyphsFit_ = false;
     fits_ = before.size() + between.size() <= static_cast<std::size_t>(limits::kColumns);
@@ -128,7 +123,6 @@ class ProgressLine {
     base::CopyCodes(codes_, before);
     base::CopyCodes(codes_ + before.size(), countText);
     base::CopyCodes(codes_ + before.size() + countText.size(), between);
-    beforeLength_ = before.size();
     betweenLength_ = between.size();
     valueStart_ = before.size() + countText.size() + between.size();
     counted_ = counted.value();
@@ -138,7 +132,7 @@ class ProgressLine {
 
   char codes_[limits::kColumns + 2 * (kLongestNumberText + 1)];
   std::size_t length_ = 0;
-  std::size_t beforeLength_ = 0;
+  std::uint64_t identity_ = 0;  // the form's
   std::size_t betweenLength_ = 0;
   std::size_t valueStart_ = 0;  // just after the between piece
   number counted_ = 0;
@@ -172,13 +166,15 @@ void PrintJoinedLine(std::string_view text, bool plainAscii) {
 }
 
 // The pieces of a progress line printed one by one.
-[[gnu::noinline]] void PrintPieces(std::string_view before, const CountedNumber& counted, std::string_view between,
-                                   number value) {
-  PrintText(before);
+[[gnu::noinline]] void PrintPieces(const ProgressForm& form, const CountedNumber& counted, number value) {
+  PrintText(form.before());
   PrintText(counted.printed());
-  PrintText(between);
+  PrintText(form.between());
   PrintNumberLine(value);
 }
+
+// The identity of the last form made; 0 is none's.
+std::uint64_t lastFormIdentity = 0;
 
 }  // namespace
 
@@ -198,14 +194,16 @@ void PrintNumberLine(number x) {
   if (ScreenKept()) PrintLine(PrintedNumber(x));
 }
 
-void PrintProgressLine(std::string_view before, const CountedNumber& counted, std::string_view between,
-                       number value) {
+ProgressForm::ProgressForm(std::string_view before, std::string_view between)
+    : before_(before), between_(between), identity_(++lastFormIdentity) {}
+
+void PrintProgressLine(const ProgressForm& form, const CountedNumber& counted, number value) {
   if (!ScreenKept()) return;
   // When the pieces are all glyphs and fit together on what is left of the row, none of them
   // starts a new row and none wraps: they are drawn and transcribed as one text.
-  const std::string_view line = progressLine.text(before, counted, between, value);
+  const std::string_view line = progressLine.text(form, counted, value);
   if (progressLine.printable(state.column)) return PrintJoinedLine(line, progressLine.plainAscii());
-  PrintPieces(before, counted, between, value);
+  PrintPieces(form, counted, value);
 }
 
 namespace screen {
