@@ -62,6 +62,9 @@ class UsableDifferences {
   std::uint32_t refused_ = 0;  // bit d: difference d makes a 10, 13 or 26 (d is 26 at most)
 };
 
+// The progress line of every line coded: "Line", its number, "difference =" and its difference.
+const ProgressForm kProgressForm("Line ", " difference = ");
+
 // Floor(RandomValue() * 126) + 1: a whole number from 1 to 126, worked out in integers.
 int DrawDifference() { return RandomWholeBelow(kLargestDifference) + 1; }
 
@@ -86,7 +89,7 @@ int DifferenceFor(std::string_view line) {
     lineNumber.countOne();
     const LineView line = ReadLine(kInputFile);
     const int difference = DifferenceFor(line);
-    PrintProgressLine("Line ", lineNumber, " difference = ", static_cast<number>(difference));
+    PrintProgressLine(kProgressForm, lineNumber, static_cast<number>(difference));
     // The count line, the length times the difference (a whole number, at most 32,767 × 126),
     // and the coded line are one unit: no end of the program between them. The difference keeps
     // every character within 0-255 (DifferenceFor), so the coded line cannot fail.

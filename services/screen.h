@@ -49,10 +49,6 @@ class ProgressForm {
 // PrintText(form.before()), PrintNumber(counted.value()), PrintText(form.between()),
 // PrintNumberLine(value), the row-fit rule applying to each piece on its own.
 void PrintProgressLine(const ProgressForm& form, const CountedNumber& counted, number value);
-inline void PrintProgressLine(std::string_view before, const CountedNumber& counted, std::string_view between,
-                              number value) {
-  PrintProgressLine(ProgressForm(before, between), counted, value);
-}
 
 namespace screen {
 
