@@ -75,9 +75,10 @@ unsigned __int128 ColumnBits(std::size_t first, std::size_t count) {
   return ((static_cast<unsigned __int128>(1) << count) - 1) << first;
 }
 
+// The colours stay: a cell's colour counts only beside a code that was drawn with it, and code
+// 0's glyph has no pixel to colour.
 void Blank(Band& band) {
   std::memset(band.codes, 0, sizeof band.codes);
-  std::memset(band.colours, 0, sizeof band.colours);
   band.pending = 0;
   band.blackPending = true;
 }
