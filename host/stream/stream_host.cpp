@@ -79,20 +79,16 @@ class StreamHost final : public Host, private InputBytes {
     out_[outLength_++] = '\n';
     if (outLength_ >= kFlushSize) flush();
   }
-  // A progress line: its bytes and a line feed, with nothing called unless the line is long or
-  // the buffer full.
+  // A progress line of 17-32 codes: its bytes and a line feed, with nothing called (and so no
+  // register saved) unless the buffer is full. Other lengths take the way of any plain line.
   void transcribePlainLine(std::string_view codes) override {
-    if (codes.size() > kPieceCodes) [[unlikely]] return transcribeLongLine(codes);
+    if (codes.size() <= 16 || codes.size() > 32) [[unlikely]] return transcribeOtherPlainLine(codes);
     char* const to = out_.get() + outLength_;
-    if (codes.size() > 16 && codes.size() <= 32) {
-      std::memcpy(to, codes.data(), 16);
-      std::memcpy(to + codes.size() - 16, codes.data() + codes.size() - 16, 16);
-    } else {
-      base::CopyCodes(to, codes);
-    }
+    std::memcpy(to, codes.data(), 16);
+    std::memcpy(to + codes.size() - 16, codes.data() + codes.size() - 16, 16);
     to[codes.size()] = '\n';
     outLength_ += codes.size() + 1;
-    if (outLength_ >= kFlushSize) [[unlikely]] flushNow();
+    if (outLength_ >= kFlushSize) [[unlikely]] return flushNow();
   }
   void writeConsole(std::string_view text) override {
     flush();
@@ -152,7 +148,13 @@ class StreamHost final : public Host, private InputBytes {
     }
   }
   [[gnu::noinline, gnu::cold]] void flushNow() { flush(); }
-  [[gnu::noinline, gnu::cold]] void transcribeLongLine(std::string_view codes) { transcribeLine(codes); }
+  [[gnu::noinline]] void transcribeOtherPlainLine(std::string_view codes) {
+    if (codes.size() > kPieceCodes) return transcribeLine(codes);
+    base::CopyCodes(out_.get() + outLength_, codes);
+    outLength_ += codes.size();
+    out_[outLength_++] = '\n';
+    if (outLength_ >= kFlushSize) flush();
+  }
   void flush() {
     writeAll(std::string_view(out_.get(), outLength_));
     outLength_ = 0;
