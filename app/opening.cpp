@@ -20,9 +20,6 @@ constexpr number kStepX = 1.3f;  // the nearest single-precision values
 constexpr number kStepY = 0.3f;
 constexpr int kFrameSteps = 40;
 
-// Floor(RandomValue × n), the product formed exactly (in double precision) before Floor.
-double RandomBelow(int n) { return Floor(static_cast<double>(RandomValue()) * n); }
-
 }  // namespace
 
 void SeedGeneratorFromClock() { SeedRandom(ClockSeconds()); }
@@ -41,14 +38,14 @@ namespace opening {
 void RandomCharacterScreen() {
   SetColour(2);
   for (int row = 1; row <= kCharacterRows; ++row) {
-    const auto rowLength = static_cast<number>(RandomBelow(77) + 1);
+    const auto rowLength = static_cast<number>(RandomWholeBelow(77) + 1);
     for (int column = 1; column <= rowLength; ++column) {
-      const auto code = static_cast<number>(RandomBelow(222) + 33);
+      const auto code = static_cast<number>(RandomWholeBelow(222) + 33);
       PlaceCursor(row, column);
       PrintLine(CharFromCode(RoundToInteger(code)));
       BusyPause(200);
     }
-    const auto rowPause = static_cast<number>(RandomBelow(1000) + 1500);
+    const auto rowPause = static_cast<number>(RandomWholeBelow(1000) + 1500);
     BusyPause(RoundToInteger(rowPause));
   }
 }

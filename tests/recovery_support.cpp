@@ -19,10 +19,10 @@ std::vector<std::string> Kept::texts() const {
   return texts;
 }
 
-Kept Recovered(std::string_view bytes, const recovery::Options& options) {
+Kept Recovered(std::string_view bytes, const recovery::Options& options, std::size_t mostRead) {
   Kept kept;
   KeepingSink sink(kept);
-  BytesSource source(bytes);
+  BytesSource source(bytes, mostRead);
   recovery::Recover(recovery::SniffFormat(bytes.substr(0, recovery::kSniffLength)), source, sink, options);
   return kept;
 }

@@ -3,6 +3,7 @@
 // a decoding that the file supports.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -15,11 +16,12 @@ namespace recovery_support {
 
 namespace recovery = coding::recovery;
 
+// The bytes, handed on at most `mostRead` at a time.
 class BytesSource : public recovery::Source {
  public:
-  explicit BytesSource(std::string_view bytes) : bytes_(bytes) {}
+  explicit BytesSource(std::string_view bytes, std::size_t mostRead = SIZE_MAX) : bytes_(bytes), mostRead_(mostRead) {}
   std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, bytes_.size() - position_);
+    const std::size_t n = std::min({size, mostRead_, bytes_.size() - position_});
     bytes_.copy(buffer, n, position_);
     position_ += n;
     return n;
@@ -28,6 +30,7 @@ class BytesSource : public recovery::Source {
 
  private:
   std::string_view bytes_;
+  std::size_t mostRead_;
   std::size_t position_ = 0;
 };
 
@@ -52,8 +55,8 @@ class KeepingSink : public recovery::Sink {
   Kept& kept_;
 };
 
-// The recovery of the bytes, in the format they show.
-Kept Recovered(std::string_view bytes, const recovery::Options& options = {});
+// The recovery of the bytes, in the format they show, read at most `mostRead` at a time.
+Kept Recovered(std::string_view bytes, const recovery::Options& options = {}, std::size_t mostRead = SIZE_MAX);
 
 // A .c11 coding of the lines: the extension line, then a count line and a coded line for each,
 // with the differences given (one a line).

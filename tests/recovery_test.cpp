@@ -177,6 +177,16 @@ TEST(RecoveryFixtures, TwoOffsetsInOneCodFileAreSplit) {
   EXPECT_EQ(kept.certain(), truth);
 }
 
+// Appends text lines coded under `offset` to the file, and to `truth`, until the file holds
+// `until` bytes.
+void AppendCodedText(std::string& file, std::vector<std::string>& truth, std::mt19937& random, std::size_t until, int offset) {
+  while (file.size() < until) {
+    const std::vector<std::string> lines = TextLines(random, 200);
+    file += CodedV10(lines, offset);
+    truth.insert(truth.end(), lines.begin(), lines.end());
+  }
+}
+
 // A .cod file is read a window of a megabyte at a time: a later window goes on under the offset
 // found unless its lines vote for another, and a coding under another offset that starts in a
 // later window, or a stretch of stray bytes there, is still found where it starts.
@@ -184,17 +194,9 @@ TEST(RecoveryFixtures, LongCodFilesKeepOrChangeTheirOffsetFromWindowToWindow) {
   std::mt19937 random(9);
   std::vector<std::string> first, second;
   std::string file;
-  while (file.size() < 2500000) {
-    const std::vector<std::string> lines = TextLines(random, 200);
-    file += CodedV10(lines, 97);
-    first.insert(first.end(), lines.begin(), lines.end());
-  }
+  AppendCodedText(file, first, random, 2500000, 97);
   const std::size_t secondStart = file.size();
-  while (file.size() < 3200000) {
-    const std::vector<std::string> lines = TextLines(random, 200);
-    file += CodedV10(lines, 40);
-    second.insert(second.end(), lines.begin(), lines.end());
-  }
+  AppendCodedText(file, second, random, 3200000, 40);
   std::vector<std::string> truth = first;
   truth.insert(truth.end(), second.begin(), second.end());
   const Kept kept = Recovered(file);
@@ -225,6 +227,71 @@ TEST(RecoveryFixtures, LongCodFilesKeepOrChangeTheirOffsetFromWindowToWindow) {
   recovery::Options options;
   options.offset = 97;
   EXPECT_EQ(Recovered(one, options).certain(), first);
+}
+
+// What a recovery handed on, one text an event, to compare two readings of a file.
+std::vector<std::string> Events(const Kept& kept) {
+  std::vector<std::string> events;
+  for (const auto& coding : kept.codings) {
+    events.push_back("coding " + std::to_string(coding.firstByte) + " " + std::to_string(coding.offset) + " " +
+                     std::to_string(coding.offsetMargin) + " " + std::to_string(coding.offsetRunnerUp));
+  }
+  for (const auto& line : kept.lines) {
+    std::string event = "line " + std::to_string(line.byte) + " " + std::to_string(static_cast<int>(line.state)) + " " +
+                        std::to_string(line.margin) + " " + line.text;
+    for (const auto& alternative : line.alternatives) event += " | " + alternative.text + " " + std::to_string(alternative.lessLikely);
+    events.push_back(event);
+  }
+  for (const auto& [from, to] : kept.unreadable) events.push_back("unreadable " + std::to_string(from) + " " + std::to_string(to));
+  for (const auto& [from, to] : kept.padding) events.push_back("padding " + std::to_string(from) + " " + std::to_string(to));
+  return events;
+}
+
+// The lines of a .cod file are looked at where they were read: a line across the end of one
+// read, a line longer than the longest taken whole, a run of 26s longer than everything kept
+// at once, and a later coding under another offset whose blocks of lines hold LF line ends and
+// 26s between the lines; and in a later window, lines holding the offset's coded 26 or a coded
+// 13 not after a coded 10, which are unreadable. Read whole, a byte at a time or in odd pieces,
+// the file reads the same; the second coding is found where it starts.
+TEST(RecoveryFixtures, CodFileReadsTheSameInPiecesOfAnySize) {
+  std::mt19937 random(12);
+  std::vector<std::string> first, truth;
+  std::string file;
+  AppendCodedText(file, first, random, 1500000, 97);
+  const std::size_t codedEnd = file.size(), codedCr = codedEnd + 9;
+  file += "bcd{efg\r\nbcnd\r\n";  // 123 and 110: 26 and 13 under 97
+  file += CodedV10({std::string(150000, 'x')}, 97);
+  file += std::string(3 << 20, '\x1a');
+  AppendCodedText(file, first, random, 6000000, 97);
+  const std::size_t secondStart = file.size();
+  std::vector<std::string> second = TextLines(random, 6000);
+  for (std::size_t i = 0; i < second.size(); ++i) {
+    std::string coded = CodedV10({second[i]}, 40);
+    if (i % 3 == 0) coded.replace(coded.size() - 2, 2, "\n");
+    file += coded;
+    if (i % 5 == 0) file += std::string(i % 7 + 1, '\x1a');
+  }
+  truth = first;
+  truth.insert(truth.end(), second.begin(), second.end());
+
+  const Kept whole = Recovered(file);
+  ASSERT_EQ(whole.codings.size(), 2u);
+  EXPECT_EQ(whole.codings[0].offset, 97);
+  EXPECT_EQ(whole.codings[1].offset, 40);
+  EXPECT_EQ(whole.codings[1].firstByte, static_cast<std::int64_t>(secondStart));
+  // The long line comes in pieces of the longest taken whole; the rest is the text.
+  Kept text = whole;
+  std::erase_if(text.lines, [](const recovery::RecoveredLine& line) { return line.text.starts_with("xxx"); });
+  ASSERT_EQ(whole.lines.size() - text.lines.size(), 3u);
+  EXPECT_EQ(text.certain(), truth);
+  ExpectNoCertainWrong(file, text, truth, Format::cod);
+  EXPECT_GE(whole.padding.size(), 1u + 6000 / 5);
+  const std::vector<std::pair<std::int64_t, std::int64_t>> unreadable{
+      {static_cast<std::int64_t>(codedEnd), static_cast<std::int64_t>(codedEnd + 8)},  // up to the CR
+      {static_cast<std::int64_t>(codedCr), static_cast<std::int64_t>(codedCr + 5)}};
+  EXPECT_EQ(whole.unreadable, unreadable);
+  const std::vector<std::string> events = Events(whole);
+  for (const std::size_t mostRead : {1u, 4093u, 70000u}) EXPECT_EQ(Events(Recovered(file, {}, mostRead)), events) << mostRead;
 }
 
 TEST(RecoveryFixtures, EveryOffsetOfAnUndamagedCodFileIsFoundAndCertain) {
@@ -286,6 +353,37 @@ TEST(RecoveryFixtures, OneWordIsNeverCertain) {
     const double expected = recovery::InNats(recovery::LineScore(bytes, size, best, true) - recovery::LineScore(bytes, size, offset, true));
     EXPECT_DOUBLE_EQ(alternative.lessLikely, expected) << alternative.text;
   }
+}
+
+// Lines of rare control codes of every length up to five words of eight, among text: each is
+// uncertain, and each alternative is as much less likely as the model scores the line under the
+// two offsets, whichever byte of a word the line ends on.
+TEST(RecoveryFixtures, StrayLinesOfEveryLengthAreScoredAsTheModelScoresThem) {
+  std::vector<std::string> lines = kText;
+  for (std::size_t length = 1; length <= 40; ++length) {
+    std::string rare;
+    for (std::size_t i = 0; i < length; ++i) rare += static_cast<char>(1 + (i * 5) % 8);
+    lines.push_back(rare);
+    lines.insert(lines.end(), kText.begin(), kText.end());
+  }
+  const std::string file = CodedV10(lines, 97);
+  const Kept kept = Recovered(file);
+  ASSERT_EQ(kept.codings.size(), 1u);
+  ASSERT_EQ(kept.codings[0].offset, 97);
+  std::size_t checked = 0;
+  for (const auto& line : kept.lines) {
+    if (static_cast<std::uint8_t>(line.text.empty() ? 'a' : line.text[0]) >= 9) continue;
+    EXPECT_EQ(line.state, LineState::uncertain) << line.text.size();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data() + line.byte);
+    const std::size_t size = line.text.size();
+    for (const recovery::Alternative& alternative : line.alternatives) {
+      const int offset = bytes[0] - static_cast<std::uint8_t>(alternative.text[0]);
+      const double expected = recovery::InNats(recovery::LineScore(bytes, size, 97, true) - recovery::LineScore(bytes, size, offset, true));
+      EXPECT_DOUBLE_EQ(alternative.lessLikely, expected) << size;
+    }
+    checked += line.alternatives.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(checked, 40u);
 }
 
 TEST(RecoveryFixtures, GivenOffsetDecodesUnderIt) {
