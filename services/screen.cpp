@@ -61,15 +61,15 @@ void PlaceCursor(int row, int column, const Where& where) {
 namespace {
 
 // The last progress line put together, kept: the next one has the same form and a count one
-// on, so its text up to the value is the last one with the count's last digits rewritten, and
-// only the value's text is written anew. It is put together from its pieces when the form is
-// another, the count is not a whole number below 10^7 or it gains a digit. Whether it holds only glyphs,
-// and only plain ASCII, is known from its pieces (a number's text is both), so that the line is
-// not read back before it is shown.
+// on, so its text up to the value is the last one with the count's last digits rewritten (or,
+// from 10^7 on, the same), and only the value's text is written anew. It is put together from
+// its pieces when the form is another or the count's text is neither of those. Whether it holds
+// only glyphs, and only plain ASCII, is known from its pieces (a number's text is both), so
+// that the line is not read back before it is shown.
 class ProgressLine {
  public:
   std::string_view text(const ProgressForm& form, const CountedNumber& counted, number value) {
-    if (!(countKept_ && form.identity() == identity_ && countOne(counted.value()))) [[unlikely]] build(form, counted);
+    if (!(form.identity() == identity_ && countOne(counted))) [[unlikely]] build(form, counted);
     if (!fits_) return {};
     length_ = static_cast<std::size_t>(writeValue(value, codes_ + valueStart_) - codes_);
     return {codes_, length_};
@@ -100,11 +100,19 @@ class ProgressLine {
     return out + text.length;
   }
 
-  // The count one on from the kept one (or the same), its last digits rewritten in place.
-  bool countOne(number next) {
+  // The count one on from the kept one (or the same), its last digits rewritten in place; or
+  // any count whose text is the kept one's (from 10^7 on the text changes once in ten counts).
+  bool countOne(const CountedNumber& counted) {
+    const number next = counted.value();
     if (next == counted_) return true;
-    const std::size_t lastDigit = valueStart_ - betweenLength_ - 2;  // before the blank that ends the count
-    if (next != counted_ + 1 || !(next < 1e7f) || !AddOneToDigits(codes_ + lastDigit)) return false;
+    const std::size_t lastDigit = countStart_ + countLength_ - 2;  // before the blank that ends the count
+    if (countKept_ && next == counted_ + 1 && next < 1e7f && AddOneToDigits(codes_ + lastDigit)) {
+      counted_ = next;
+      return true;
+    }
+    if (next < 1e7f) [[unlikely]] return false;
+    const std::string_view text = counted.printed();
+    if (text.size() != countLength_ || !base::SameCodes(codes_ + countStart_, text)) return false;
     counted_ = next;
     return true;
   }
@@ -112,7 +120,7 @@ class ProgressLine {
   [[gnu::noinline]] void build(const ProgressForm& form, const CountedNumber& counted) {
     const std::string_view before = form.before();
     const std::string_view between = form.between();
-    identity_ = form.identity();
+    identity_ = 0;  // none until the line is built
     countKept_ = false;
     glyphsFit_ = false;
     fits_ = before.size() + between.size() <= static_cast<std::size_t>(limits::kColumns);
@@ -123,9 +131,11 @@ class ProgressLine {
     base::CopyCodes(codes_, before);
     base::CopyCodes(codes_ + before.size(), countText);
     base::CopyCodes(codes_ + before.size() + countText.size(), between);
-    betweenLength_ = between.size();
+    countStart_ = before.size();
+    countLength_ = countText.size();
     valueStart_ = before.size() + countText.size() + between.size();
     counted_ = counted.value();
+    identity_ = form.identity();
     // A whole count below 10^7 is written as a blank, its digits and a blank.
     countKept_ = counted_ >= 0 && counted_ < 1e7f && static_cast<number>(static_cast<std::uint32_t>(counted_)) == counted_;
   }
@@ -133,10 +143,11 @@ class ProgressLine {
   char codes_[limits::kColumns + 2 * (kLongestNumberText + 1)];
   std::size_t length_ = 0;
   std::uint64_t identity_ = 0;  // the form's
-  std::size_t betweenLength_ = 0;
+  std::size_t countStart_ = 0;
+  std::size_t countLength_ = 0;
   std::size_t valueStart_ = 0;  // just after the between piece
   number counted_ = 0;
-  bool countKept_ = false;  // the count is whole and below 10^7, and the pieces are kept
+  bool countKept_ = false;  // the count is whole and below 10^7: its text is its digits
   bool fits_ = false;       // the pieces can fit a row together (else the text is empty)
   bool glyphsFit_ = false;  // they fit and hold only glyphs
   bool plainAscii_ = false;

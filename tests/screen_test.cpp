@@ -272,10 +272,11 @@ TEST(DisplayDeathTest, RefusesGlyphsBeyondTheRow) {
 
 // A run of progress lines, each printed on from the last one's text, shows and transcribes what
 // the separate prints would: counts across a change in their digits' count (9 to 10, 99 to 100,
-// 10^7 and 2^24, where the text takes other forms), values of one, two and three digits and
-// either side of the small values' table (127, 128, a half), a count that jumps, forms that
-// change (one with pieces of the same length, one with the same pieces, and a copy), a line
-// that does not start in column 1, and the screen scrolling under all of them.
+// 10^7 and 2^24, where the text takes other forms), counts beyond 10^7 whose text stays or
+// changes (one on, and jumps), values of one, two and three digits and either side of the
+// small values' table (127, 128, a half), a count that jumps, forms that change (one with
+// pieces of the same length, one with the same pieces, and a copy), a line that does not start
+// in column 1, and the screen scrolling under all of them.
 TEST(Printing, ProgressLinesInARunAreTheSeparatePrints) {
   const ProgressForm usual("Line ", " difference = ");
   const ProgressForm other("Line ", " different  = ");
@@ -296,6 +297,9 @@ TEST(Printing, ProgressLinesInARunAreTheSeparatePrints) {
   countFrom(1, 12);
   countFrom(97, 6);
   countFrom(9999997, 5);
+  countFrom(12345670, 8);        // from 10^7 on the text changes once in ten counts
+  steps.push_back({12345690, 5});  // jumps to another text, then within it
+  steps.push_back({12345694, 6});
   countFrom(16777214, 4);
   countFrom(40, 3);
   steps.push_back({44, 8});  // a count that jumps
