@@ -123,7 +123,7 @@ inline bool AnyCodeOutside(std::string_view text, unsigned lowest, unsigned high
 
 // Copies the codes to `to`; short texts (a progress line and its pieces) with a few fixed-size
 // moves that overlap, instead of a call.
-inline void CopyCodes(char* to, std::string_view from) {
+[[gnu::always_inline]] inline void CopyCodes(char* to, std::string_view from) {
   const std::size_t n = from.size();
   const char* const f = from.data();
   if (n > 32 && n <= 64) {
@@ -169,7 +169,7 @@ inline void CopyCodes(char* to, std::string_view from) {
 }
 
 // Sets `n` bytes at `to` to `value`, in the same way.
-inline void FillCodes(void* to, unsigned char value, std::size_t n) {
+[[gnu::always_inline]] inline void FillCodes(void* to, unsigned char value, std::size_t n) {
   auto* const t = static_cast<char*>(to);
   const std::uint64_t word = 0x0101010101010101 * std::uint64_t{value};  // the value in every byte
   // Fixed-size sets, which the compiler makes from the value in a register (a block built in
