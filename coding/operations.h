@@ -30,4 +30,10 @@ bool IsExtensionLine(std::string_view line);
 // Whether some difference codes the line to v1.1 code (else CodeV11File stops with error 5).
 bool V11CanCodeLine(std::string_view line);
 
+namespace line_by_line_testing {
+// From now on v1.1 code takes every line the usual way, one at a time, never whole buffers of
+// them (false gives the buffers back): the run the faster one is compared with.
+void CodeV11LineByLine(bool lineByLine);
+}  // namespace line_by_line_testing
+
 }  // namespace coding

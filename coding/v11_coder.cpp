@@ -92,36 +92,42 @@ std::uint32_t CountFor(std::string_view line, int difference) {
   return static_cast<std::uint32_t>(TextLength(line) * difference);
 }
 
+// Whether a run codes whole buffers of lines at a time (line_by_line_testing can turn it off).
+bool buffersTaken = true;
+
 // The lines that lie whole in the input's buffer, coded straight into the output's while it
-// has room, for a run that shows nothing: the same draws, in the same order, and the same
-// units as line by line. The usual line, of plain codes (32 to 127), can take any difference;
-// another with no code below 26 can take the one drawn unless it lifts a code beyond 255,
-// which the shift itself tells.
-void CodeBufferedLines() {
+// has room: the same draws, in the same order, the same progress lines where the screen is
+// kept, and the same units as line by line. The usual line, of plain codes (32 to 127), can
+// take any difference; another with no code below 26 can take the one drawn unless it lifts a
+// code beyond 255, which the shift itself tells.
+template <bool kShown>
+void CodeBufferedLines(CountedNumber& lineNumber) {
   BufferedRun run = BeginBufferedRun(kInputFile, kOutputFile);
   std::string_view line;
   bool plain = false;
   while (run.nextLine(line, plain, BufferedRun::kPairExtra)) {
+    if constexpr (kShown) lineNumber.countOne();
     const int drawn = DrawDifference();
+    int difference = drawn;
     if (plain) {
       run.addWholeNumberAndPlainLine(CountFor(line, drawn), line, drawn);
-      continue;
+    } else if (!run.addWholeNumberAndShiftedLine(CountFor(line, drawn), line, drawn, kEndMark)) {
+      const UsableDifferences differences(line);
+      if (!differences.anyUsable()) EndBufferedRun(kInputFile, kOutputFile, run);  // the pairs before stay
+      difference = RedrawnDifference(differences, drawn);
+      [[maybe_unused]] const bool added = run.addWholeNumberAndShiftedLine(CountFor(line, difference), line, difference);
+      assert(added && "a usable difference keeps every code within 0-255");
     }
-    if (run.addWholeNumberAndShiftedLine(CountFor(line, drawn), line, drawn, kEndMark)) continue;
-    const UsableDifferences differences(line);
-    if (!differences.anyUsable()) EndBufferedRun(kInputFile, kOutputFile, run);  // the pairs before stay
-    const int difference = RedrawnDifference(differences, drawn);
-    [[maybe_unused]] const bool added = run.addWholeNumberAndShiftedLine(CountFor(line, difference), line, difference);
-    assert(added && "a usable difference keeps every code within 0-255");
+    // Printing hears nothing and ends nothing, so that it may follow the unit within the run.
+    if constexpr (kShown) PrintProgressLine(kProgressForm, lineNumber, static_cast<number>(difference));
   }
   EndBufferedRun(kInputFile, kOutputFile, run);
 }
 
-// Every line of the input coded, shown and written; where nothing is shown, whole buffers of
-// lines at a time between the lines that go the usual way. Apart from the names its caller
-// holds and with nothing of its own to destroy, so that no call of the loop needs a cleanup
-// should it raise an error (in the browser build such calls cost a trip through its exception
-// code).
+// Every line of the input coded, shown and written; whole buffers of lines at a time between
+// the lines that go the usual way. Apart from the names its caller holds and with nothing of
+// its own to destroy, so that no call of the loop needs a cleanup should it raise an error (in
+// the browser build such calls cost a trip through its exception code).
 [[gnu::noinline]] void CodeLines() {
   CountedNumber lineNumber;  // for the progress line alone
   const bool shown = Platform().keepsScreen();  // else the progress lines print nothing
@@ -133,7 +139,12 @@ void CodeBufferedLines() {
     // The count line and the coded line are one unit: no end of the program between them. The
     // difference keeps every character within 0-255 (DifferenceFor), so the coded line cannot fail.
     WriteWholeNumberAndShiftedLine(kOutputFile, CountFor(line, difference), line, difference);
-    if (!shown) CodeBufferedLines();
+    if (!buffersTaken) continue;
+    if (shown) {
+      CodeBufferedLines<true>(lineNumber);
+    } else {
+      CodeBufferedLines<false>(lineNumber);
+    }
   }
 }
 
@@ -142,6 +153,10 @@ void CodeBufferedLines() {
 bool V11CanCodeLine(std::string_view line) { return UsableDifferences(line).anyUsable(); }
 
 void CodeV11() { OperationScreen(kCodeV11Title, CodeV11File); }
+
+namespace line_by_line_testing {
+void CodeV11LineByLine(bool lineByLine) { buffersTaken = !lineByLine; }
+}  // namespace line_by_line_testing
 
 FileResult CodeV11File(const Text& enteredName) {
   PrintLine("Determining names..");

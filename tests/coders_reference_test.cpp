@@ -225,20 +225,24 @@ TEST_F(CodersAgainstReference, V11CodeAndDecodeOfLargeFiles) {
   }
 }
 
-// With no screen kept (the batch), the coder takes whole buffers of lines at a time. Its file,
-// status and generator state are those of the run that shows every line: on the generated
+// The coder takes whole buffers of lines at a time, with the screen kept (the stream host) or
+// not (the batch). Its file, status and generator state, and with the screen its transcript
+// and screen, are those of the run that takes every line one at a time: on the generated
 // texts; and in small buffers, where the lines and pairs fall across every buffer end, on a
 // text of empty lines, tabs, the longest line, a line that no difference codes, an end mark, a
 // last line without its line end and codes at the bounds of plain text, and on a disk that
 // fills up at several points.
-TEST_F(CodersAgainstReference, V11CodeWithNoScreenIsTheCodeLineByLine) {
+TEST_F(CodersAgainstReference, V11CodeInBuffersIsTheCodeLineByLine) {
   struct Run {
     int status;
     std::string bytes;
     std::uint32_t stateAfter;
+    std::string transcript;
+    std::vector<std::string> rows;
   };
-  auto code = [](bool screenKept, std::uint32_t state) {
+  auto code = [](bool screenKept, bool lineByLine, std::uint32_t state) {
     std::filesystem::remove("text.c11");
+    coding::line_by_line_testing::CodeV11LineByLine(lineByLine);
     host::TestHost host;
     host.screenKept = screenKept;
     host.type("text.txt\nk");
@@ -246,16 +250,26 @@ TEST_F(CodersAgainstReference, V11CodeWithNoScreenIsTheCodeLineByLine) {
     run.status = testing_support::RunOperationOnTestHost(host, coding::CodeV11, state, [&run] {
       run.stateAfter = services::numbers::GeneratorState();
     });
+    coding::line_by_line_testing::CodeV11LineByLine(false);
     run.bytes = ReadBytes("text.c11");
+    run.transcript = host.transcript;
+    run.rows = testing_support::ScreenRows();
     return run;
   };
   auto expectSame = [&](const std::string& what, std::uint32_t state) {
-    const Run shown = code(true, state);
-    const Run unshown = code(false, state);
-    EXPECT_EQ(unshown.status, shown.status) << what;
-    EXPECT_TRUE(unshown.bytes == shown.bytes) << what << ": " << unshown.bytes.size() << " bytes, not " << shown.bytes.size();
-    EXPECT_EQ(unshown.stateAfter, shown.stateAfter) << what;
-    return shown;
+    const Run byLine = code(true, true, state);
+    const Run shown = code(true, false, state);
+    const Run unshown = code(false, false, state);
+    for (const Run* run : {&shown, &unshown}) {
+      const std::string which = what + (run == &shown ? ", screen kept" : ", no screen");
+      EXPECT_EQ(run->status, byLine.status) << which;
+      EXPECT_TRUE(run->bytes == byLine.bytes) << which << ": " << run->bytes.size() << " bytes, not " << byLine.bytes.size();
+      EXPECT_EQ(run->stateAfter, byLine.stateAfter) << which;
+    }
+    EXPECT_TRUE(shown.transcript == byLine.transcript) << what << ": transcripts of " << shown.transcript.size()
+                                                       << " and " << byLine.transcript.size() << " bytes";
+    EXPECT_EQ(shown.rows, byLine.rows) << what;
+    return byLine;
   };
 
   for (const unsigned seed : {1u, 2u, 3u}) {
