@@ -102,24 +102,31 @@ bool buffersTaken = true;
 // code beyond 255, which the shift itself tells.
 template <bool kShown>
 void CodeBufferedLines(CountedNumber& lineNumber) {
+  // Printing hears nothing and ends nothing, so that it may follow the unit within the run.
+  auto show = [&lineNumber](int difference) {
+    if constexpr (kShown) PrintProgressLine(kProgressForm, lineNumber, static_cast<number>(difference));
+  };
   BufferedRun run = BeginBufferedRun(kInputFile, kOutputFile);
   std::string_view line;
   bool plain = false;
   while (run.nextLine(line, plain, BufferedRun::kPairExtra)) {
     if constexpr (kShown) lineNumber.countOne();
     const int drawn = DrawDifference();
-    int difference = drawn;
     if (plain) {
       run.addWholeNumberAndPlainLine(CountFor(line, drawn), line, drawn);
-    } else if (!run.addWholeNumberAndShiftedLine(CountFor(line, drawn), line, drawn, kEndMark)) {
-      const UsableDifferences differences(line);
-      if (!differences.anyUsable()) EndBufferedRun(kInputFile, kOutputFile, run);  // the pairs before stay
-      difference = RedrawnDifference(differences, drawn);
-      [[maybe_unused]] const bool added = run.addWholeNumberAndShiftedLine(CountFor(line, difference), line, difference);
-      assert(added && "a usable difference keeps every code within 0-255");
+      show(drawn);
+      continue;
     }
-    // Printing hears nothing and ends nothing, so that it may follow the unit within the run.
-    if constexpr (kShown) PrintProgressLine(kProgressForm, lineNumber, static_cast<number>(difference));
+    if (run.addWholeNumberAndShiftedLine(CountFor(line, drawn), line, drawn, kEndMark)) {
+      show(drawn);
+      continue;
+    }
+    const UsableDifferences differences(line);
+    if (!differences.anyUsable()) EndBufferedRun(kInputFile, kOutputFile, run);  // the pairs before stay
+    const int difference = RedrawnDifference(differences, drawn);
+    [[maybe_unused]] const bool added = run.addWholeNumberAndShiftedLine(CountFor(line, difference), line, difference);
+    assert(added && "a usable difference keeps every code within 0-255");
+    show(difference);
   }
   EndBufferedRun(kInputFile, kOutputFile, run);
 }
