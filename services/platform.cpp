@@ -9,12 +9,12 @@
 namespace services {
 namespace {
 host::Host* attached = nullptr;
-bool picturesShown = true;  // the attached host's showsPictures
+bool picturesShown = true;  // the attached host's showsPictures, false when it keeps no screen
 }  // namespace
 
 void AttachHost(host::Host& platform) {
   attached = &platform;
-  picturesShown = platform.showsPictures();
+  picturesShown = platform.showsPictures() && platform.keepsScreen();
 }
 
 host::Host& Platform() {
@@ -26,7 +26,10 @@ void RefreshDisplay() {
   if (picturesShown) Platform().present(display::CurrentPicture(), false);
 }
 
-void PresentNow() { Platform().present(display::CurrentPicture(), true); }
+// A host that keeps no screen (the batch) is handed none: the framebuffer is never made for it.
+void PresentNow() {
+  if (Platform().keepsScreen()) Platform().present(display::CurrentPicture(), true);
+}
 
 void BeginWait() {
   PresentNow();
