@@ -3,7 +3,8 @@
 // codings name, and the report.
 #include "app/recover_command.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+
 #include <optional>
 #include <set>
 
@@ -232,7 +233,8 @@ void RunRecovery(Command command, const RecoveryOptions& options, const BatchOpt
   int firstFailure = 0;
   // The report file is written whole at the end, and never over a file that exists.
   std::string reports;
-  if (options.report && std::filesystem::exists(*options.report)) {
+  struct stat status {};
+  if (options.report && ::stat(options.report->c_str(), &status) == 0) {
     std::fprintf(errors, "zovavere-coder: %s: the report file exists already; nothing done\n", options.report->c_str());
     services::EndProgram(1);
   }
