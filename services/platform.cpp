@@ -10,11 +10,13 @@ namespace services {
 namespace {
 host::Host* attached = nullptr;
 bool picturesShown = true;  // the attached host's showsPictures, false when it keeps no screen
+bool screenKept = true;     // the attached host's keepsScreen
 }  // namespace
 
 void AttachHost(host::Host& platform) {
   attached = &platform;
-  picturesShown = platform.showsPictures() && platform.keepsScreen();
+  screenKept = platform.keepsScreen();
+  picturesShown = platform.showsPictures() && screenKept;
 }
 
 host::Host& Platform() {
@@ -22,13 +24,15 @@ host::Host& Platform() {
   return *attached;
 }
 
+bool ScreenKept() { return screenKept; }
+
 void RefreshDisplay() {
   if (picturesShown) Platform().present(display::CurrentPicture(), false);
 }
 
 // A host that keeps no screen (the batch) is handed none: the framebuffer is never made for it.
 void PresentNow() {
-  if (Platform().keepsScreen()) Platform().present(display::CurrentPicture(), true);
+  if (screenKept) Platform().present(display::CurrentPicture(), true);
 }
 
 void BeginWait() {
