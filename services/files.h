@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,10 @@ class LineView {
 LineView ReadLine(int fileNumber, const Where& where = Where::current());
 bool AtEnd(int fileNumber, const Where& where = Where::current());
 void WriteLine(int fileNumber, std::string_view text, const Where& where = Where::current());
+// WriteLine of each of the lines in `lines`, which hold their line ends already: each is its
+// codes and CR LF, `ends` the place past each CR LF. Whole buffers of lines at a time.
+void WriteEndedLines(int fileNumber, std::string_view lines, std::span<const std::size_t> ends,
+                     const Where& where = Where::current());
 // WriteLine of the number's text (NumberText), written straight into the file's buffer.
 void WriteNumberLine(int fileNumber, number x, const Where& where = Where::current());
 // WriteNumberLine(StoreNumber(whole)), the text made from the integer where it is its digits.

@@ -677,6 +677,51 @@ TEST_F(Files, APairWrittenAtOnceIsItsThreeCalls) {
   EXPECT_EQ(ErrorOf([] { WriteWholeNumberAndShiftedLine(4, 1, "a", 1); }), 52);
 }
 
+// Lines handed over with their line ends are their WriteLine calls: the same bytes, and the
+// buffers sent out at the same lines (the files' lengths agree after every group), in buffers
+// smaller than a line, a little larger and of the usual size; after a kept line too.
+TEST_F(Files, EndedLinesAreTheirWriteLineCalls) {
+  for (const std::size_t bufferSize : {std::size_t{24}, std::size_t{100}, std::size_t{0}}) {
+    files_testing::SetBufferSize(bufferSize);
+    OpenFile("group.txt", 2, ForAppending);
+    OpenFile("lines.txt", 3, ForAppending);
+    std::uint32_t state = 4242;
+    for (int group = 0; group < 1500; ++group) {
+      if (group % 9 == 0) {
+        KeepWithNextLine(2);
+        KeepWithNextLine(3);
+        WriteLine(2, "kept");
+        WriteLine(3, "kept");
+      }
+      std::string written;
+      std::vector<std::size_t> ends;
+      for (std::uint32_t n = state % 7; n-- > 0;) {
+        state = state * 1103515245u + 12345u;
+        std::string line((state >> 8) % (group % 50 == 0 ? 300 : 60), ' ');
+        for (std::size_t i = 0; i < line.size(); ++i) line[i] = static_cast<char>((state >> (i % 20)) & 0xFF);
+        if (line.size() > 2 && n % 2 == 0) line.replace(1, 2, "\r\n");  // a CR LF of the text, no line end
+        WriteLine(3, line);
+        written += line + "\r\n";
+        ends.push_back(written.size());
+      }
+      state = state * 1103515245u + 12345u;
+      WriteEndedLines(2, written, ends);
+      ASSERT_EQ(std::filesystem::file_size("group.txt"), std::filesystem::file_size("lines.txt"))
+          << "buffer " << bufferSize << ", group " << group;
+    }
+    CloseFile(2);
+    CloseFile(3);
+    const std::string bytes = ReadBytes("group.txt");
+    EXPECT_TRUE(bytes == ReadBytes("lines.txt")) << "buffer " << bufferSize;
+    EXPECT_GT(bytes.size(), 100000u);
+    std::filesystem::remove("group.txt");
+    std::filesystem::remove("lines.txt");
+  }
+  files_testing::SetBufferSize(0);
+  const std::size_t end[] = {3};
+  EXPECT_EQ(ErrorOf([&] { WriteEndedLines(4, "a\r\n", end); }), 52);
+}
+
 // A unit begun and not ended (the program's end between a count line and its coded line) is
 // not written at the closing: the file ends with the last whole unit.
 TEST_F(Files, AnUnfinishedUnitIsNotWrittenAtTheClosing) {

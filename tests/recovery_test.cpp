@@ -516,6 +516,54 @@ TEST(RecoveryReport, SummaryAndJsonSayWhatWasFound) {
   }
 }
 
+// Certain lines in a row are handed on together: among them stray lines (uncertain), bytes
+// below the offset (unreadable) and padding, everything still comes in the file's order, and
+// the report numbers the lines and counts those after unreadable bytes as line by line.
+TEST(RecoveryReport, CodLinesHandedOnTogetherKeepTheirOrderAndNumbers) {
+  std::mt19937 random(21);
+  const std::vector<std::string> text = TextLines(random, 3000);
+  const std::string rare = "\x01\x02\x03\x04\x05\x06\x07";
+  std::string file;
+  std::vector<std::string> lines;  // every line handed on, in order
+  std::int64_t unreadable = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    file += CodedV10({text[i]}, 97);
+    lines.push_back(text[i]);
+    if (i % 37 == 5) {
+      file += CodedV10({rare}, 97);
+      lines.push_back(rare);
+    }
+    if (i % 41 == 7) {
+      file += "\x01\x02\x03\r\n";
+      ++unreadable;
+    }
+    if (i % 53 == 11) file += "\x1a\x1a\x1a";
+  }
+  recovery::FileReport report;
+  report.format = Format::cod;
+  Kept kept;
+  KeepingSink keeping(kept);
+  recovery::ReportingSink sink(report, &keeping);
+  BytesSource source(file);
+  recovery::Recover(Format::cod, source, sink);
+
+  EXPECT_TRUE(std::is_sorted(kept.order.begin(), kept.order.end()) &&
+              std::adjacent_find(kept.order.begin(), kept.order.end()) == kept.order.end());
+  EXPECT_EQ(kept.texts(), lines);
+  EXPECT_GE(kept.certain().size(), text.size() - 10);
+  EXPECT_EQ(kept.unreadable.size(), static_cast<std::size_t>(unreadable));
+  ASSERT_EQ(report.codings.size(), 1u);
+  const recovery::CodingReport& coding = report.codings[0];
+  EXPECT_EQ(coding.lines, static_cast<std::int64_t>(lines.size()));
+  EXPECT_EQ(coding.certain, static_cast<std::int64_t>(kept.certain().size()));
+  EXPECT_EQ(coding.linesAfterUnreadable, unreadable);
+  ASSERT_EQ(coding.uncertain.size(), lines.size() - kept.certain().size());
+  for (const recovery::ListedLine& listed : coding.uncertain) {
+    ASSERT_LE(listed.line, static_cast<std::int64_t>(kept.lines.size()));
+    EXPECT_EQ(kept.lines[static_cast<std::size_t>(listed.line - 1)].byte, listed.byte) << "line " << listed.line;
+  }
+}
+
 TEST(RecoveryReport, StatusSaysCleanDamagedOrNothing) {
   recovery::FileReport report;
   EXPECT_EQ(report.exitStatus(), 4);  // unknown format
