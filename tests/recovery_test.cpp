@@ -355,6 +355,16 @@ TEST(RecoveryFixtures, OneWordIsNeverCertain) {
   }
 }
 
+// A line exactly as long as the longest taken whole, and one a byte longer, with their line
+// ends in the buffer or not: read whole or a byte at a time, the file reads the same.
+TEST(RecoveryFixtures, LinesOfTheLongestTakenWholeReadTheSameInPieces) {
+  const std::size_t longest = recovery::kLongestCodLine;
+  const std::string file = CodedV10(kText, 97) + CodedV10({std::string(longest, 'x')}, 97) + CodedV10(kText, 97) +
+                           CodedV10({std::string(longest + 1, 'y')}, 97) + CodedV10(kText, 97);
+  const std::vector<std::string> events = Events(Recovered(file));
+  for (const std::size_t mostRead : {1u, 4093u}) EXPECT_EQ(Events(Recovered(file, {}, mostRead)), events) << mostRead;
+}
+
 // Lines of rare control codes of every length up to five words of eight, among text: each is
 // uncertain, and each alternative is as much less likely as the model scores the line under the
 // two offsets, whichever byte of a word the line ends on.
