@@ -90,7 +90,8 @@ void KeepWithNextLine(int fileNumber, const Where& where = Where::current());
 void CloseFile(int fileNumber, const Where& where = Where::current());
 
 // The raw bytes of a file open for reading, with no line rules: up to `size` bytes at `to`,
-// 0 at the end of the data (end marks included). RewindFile starts the bytes again at 0.
+// 0 at the end of the data (end marks included); a buffer or more asked for is read straight
+// there. RewindFile starts the bytes again at 0.
 std::size_t ReadBytes(int fileNumber, char* to, std::size_t size, const Where& where = Where::current());
 void RewindFile(int fileNumber, const Where& where = Where::current());
 

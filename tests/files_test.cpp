@@ -677,6 +677,35 @@ TEST_F(Files, APairWrittenAtOnceIsItsThreeCalls) {
   EXPECT_EQ(ErrorOf([] { WriteWholeNumberAndShiftedLine(4, 1, "a", 1); }), 52);
 }
 
+// The raw bytes come back whole and in order however they are asked for: a few at a time from
+// the buffer, or a buffer and more read straight to the caller's bytes, in buffers of several
+// sizes; again after a rewind; then 0 at the end, the progress counting every byte taken.
+TEST_F(Files, RawBytesComeBackWholeInReadsOfAnySize) {
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes += static_cast<char>((i * 7 + i / 251) & 0xFF);
+  WriteBytes("raw.bin", bytes);
+  for (const std::size_t bufferSize : {std::size_t{24}, std::size_t{4096}, std::size_t{0}}) {
+    files_testing::SetBufferSize(bufferSize);
+    OpenFile("raw.bin", 1, ForReading);
+    for (int pass = 0; pass < 2; ++pass) {
+      std::string got;
+      std::vector<char> into(200000);
+      const std::size_t asks[] = {1, 23, 24, 25, 4096, 70000, 65536, 3, 200000};
+      for (std::size_t n = 0;; ++n) {
+        const std::size_t count = services::ReadBytes(1, into.data(), asks[n % std::size(asks)]);
+        if (count == 0) break;
+        got.append(into.data(), count);
+      }
+      EXPECT_TRUE(got == bytes) << "buffer " << bufferSize << ", pass " << pass << ": " << got.size() << " bytes";
+      EXPECT_EQ(services::ReadBytes(1, into.data(), into.size()), 0u);
+      EXPECT_EQ(ReadProgressOf(1).bytesRead, static_cast<std::int64_t>(bytes.size()));
+      RewindFile(1);
+    }
+    CloseFile(1);
+  }
+  files_testing::SetBufferSize(0);
+}
+
 // Lines handed over with their line ends are their WriteLine calls: the same bytes, and the
 // buffers sent out at the same lines (the files' lengths agree after every group), in buffers
 // smaller than a line, a little larger and of the usual size; after a kept line too.
