@@ -4,11 +4,14 @@
 # times, medians, ratios, the time a line and the peak memory (beside that of a 1 MiB file, to
 # show it stays flat).
 # Run by hand (builds build-bench/ in Release unless a program is given):
-#   bench/v11.sh [SIZE [LENGTH [PROGRAM [WORK-DIRECTORY]]]]
-# SIZE: bytes, or with K, M or G (default 256M); LENGTH: mean characters a line (default 50).
+#   bench/v11.sh [SIZE [LENGTH [PROGRAM [WORK-DIRECTORY [BEFORE]]]]]
+# SIZE: bytes, or with K, M or G (default 256M); LENGTH: mean characters a line (default 50);
+# BEFORE: another build of the program, whose batch code is timed in the same run (the figures
+# before and after a change).
 #   bench/v11.sh 1G 50 '' /dev/shm      # 1 GiB, the files in memory
 #   bench/v11.sh 200000000 2            # about 50 million lines of 1 to 3 characters
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+before=${5:+$(realpath "$5")}
 bench_arguments "$@"
 
 full_map="tr '\\000-\\377' '\\001-\\377\\000'"
@@ -19,6 +22,10 @@ report_header tr
 
 compare text.c11 $'1\ntext.txt\n\n5\n' "code text.txt" "$full_map <text.txt >tr.out"
 report_hosts CodeV11 "$lines"
+if [ -n "$before" ]; then
+  compare_command text.c11 "$full_map <text.txt >tr.out" "$before" code text.txt
+  report_line CodeV11 before "$program_median" "$reference_median" "$program_peak" "$lines"
+fi
 rm -f tr.out
 mv text.c11 copy.c11
 compare copy.txt $'2\ncopy.c11\n\n5\n' "decode copy.c11" "$full_map <copy.c11 >tr.out"

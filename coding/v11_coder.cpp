@@ -1,12 +1,15 @@
 // v1.1 code (menu choice 1): every line of a text file raised by a random difference of its
 // own, written to a .c11 file as a count line (length × difference) and the coded line.
+#include <cassert>
 #include <cstdint>
 
 #include "coding/frame.h"
 #include "coding/operations.h"
+#include "services/buffered_runs.h"
 #include "services/files.h"
 #include "services/number_text.h"
 #include "services/numbers.h"
+#include "services/platform.h"
 #include "services/screen.h"
 #include "services/shifted_text.h"
 
@@ -65,33 +68,69 @@ class UsableDifferences {
 // Floor(RandomValue() * 126) + 1: a whole number from 1 to 126, worked out in integers.
 int DrawDifference() { return RandomWholeBelow(kLargestDifference) + 1; }
 
-// The first difference drawn, unless it would give the .c11 file a character it cannot hold:
-// then the next draws until one that avoids them. A line that no difference can code ends the
-// operation with error 5, as a code beyond 255 does, before anything of it is shown or written.
-int DifferenceFor(std::string_view line) {
-  int difference = DrawDifference();
-  const UsableDifferences differences(line);
-  if (differences.usable(difference)) return difference;
+// The difference for a line that cannot take the one drawn: the next draws until one it can.
+// A line that no difference can code ends the operation with error 5, as a code beyond 255
+// does, before anything of it is shown or written.
+int RedrawnDifference(const UsableDifferences& differences, int difference) {
   if (!differences.anyUsable()) RaiseRuntimeError(5);
   while (!differences.usable(difference)) difference = DrawDifference();
   return difference;
 }
 
-// Every line of the input coded, shown and written. Apart from the names its caller holds and
-// with nothing of its own to destroy, so that no call of the loop needs a cleanup should it
-// raise an error (in the browser build such calls cost a trip through its exception code).
+// The first difference drawn, unless it would give the .c11 file a character it cannot hold.
+int DifferenceFor(std::string_view line) {
+  const int difference = DrawDifference();
+  const UsableDifferences differences(line);
+  return differences.usable(difference) ? difference : RedrawnDifference(differences, difference);
+}
+
+// The count line's number: the length times the difference, at most 32,767 × 126.
+std::uint32_t CountFor(std::string_view line, int difference) {
+  return static_cast<std::uint32_t>(TextLength(line) * difference);
+}
+
+// The lines that lie whole in the input's buffer, coded straight into the output's while it
+// has room, for a run that shows nothing: the same draws, in the same order, and the same
+// units as line by line. The usual line, of plain codes (32 to 127), can take any difference;
+// another with no code below 26 can take the one drawn unless it lifts a code beyond 255,
+// which the shift itself tells.
+void CodeBufferedLines() {
+  BufferedRun run = BeginBufferedRun(kInputFile, kOutputFile);
+  std::string_view line;
+  bool plain = false;
+  while (run.nextLine(line, plain, BufferedRun::kPairExtra)) {
+    const int drawn = DrawDifference();
+    if (plain) {
+      run.addWholeNumberAndPlainLine(CountFor(line, drawn), line, drawn);
+      continue;
+    }
+    if (run.addWholeNumberAndShiftedLine(CountFor(line, drawn), line, drawn, kEndMark)) continue;
+    const UsableDifferences differences(line);
+    if (!differences.anyUsable()) EndBufferedRun(kInputFile, kOutputFile, run);  // the pairs before stay
+    const int difference = RedrawnDifference(differences, drawn);
+    [[maybe_unused]] const bool added = run.addWholeNumberAndShiftedLine(CountFor(line, difference), line, difference);
+    assert(added && "a usable difference keeps every code within 0-255");
+  }
+  EndBufferedRun(kInputFile, kOutputFile, run);
+}
+
+// Every line of the input coded, shown and written; where nothing is shown, whole buffers of
+// lines at a time between the lines that go the usual way. Apart from the names its caller
+// holds and with nothing of its own to destroy, so that no call of the loop needs a cleanup
+// should it raise an error (in the browser build such calls cost a trip through its exception
+// code).
 [[gnu::noinline]] void CodeLines() {
-  CountedNumber lineNumber;
+  CountedNumber lineNumber;  // for the progress line alone
+  const bool shown = Platform().keepsScreen();  // else the progress lines print nothing
   while (!AtEnd(kInputFile)) {
     lineNumber.countOne();
     const LineView line = ReadLine(kInputFile);
     const int difference = DifferenceFor(line);
     PrintProgressLine("Line ", lineNumber, " difference = ", static_cast<number>(difference));
-    // The count line, the length times the difference (a whole number, at most 32,767 × 126),
-    // and the coded line are one unit: no end of the program between them. The difference keeps
-    // every character within 0-255 (DifferenceFor), so the coded line cannot fail.
-    const auto count = static_cast<std::uint32_t>(TextLength(line) * difference);
-    WriteWholeNumberAndShiftedLine(kOutputFile, count, line, difference);
+    // The count line and the coded line are one unit: no end of the program between them. The
+    // difference keeps every character within 0-255 (DifferenceFor), so the coded line cannot fail.
+    WriteWholeNumberAndShiftedLine(kOutputFile, CountFor(line, difference), line, difference);
+    if (!shown) CodeBufferedLines();
   }
 }
 

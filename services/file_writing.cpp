@@ -10,6 +10,7 @@
 
 #include "base/code_runs.h"
 #include "base/simd.h"
+#include "services/buffered_runs.h"
 #include "services/file_table.h"
 #include "services/files.h"
 #include "services/keyboard.h"
@@ -307,6 +308,30 @@ void CopyShiftedLines(int from, int to, int shift, const Where& where) {
 #endif
     WriteShiftedLine(to, ReadLine(from, where), shift, where);
   }
+}
+
+BufferedRun BeginBufferedRun(int from, int to) {
+  OpenFileRecord* const in = FileUnder(from);
+  OpenFileRecord* const out = FileUnder(to);
+  if (in == nullptr || in->mode != ForReading || !in->dataMayRemain || out == nullptr || out->mode != ForAppending ||
+      out->flushedSinceLook || out->midUnit || out->keepWithNext) {
+    return BufferedRun(nullptr, nullptr, nullptr, nullptr);
+  }
+  char* const unit = out->buffer.get() + out->fill;
+  return BufferedRun(in->buffer.get() + in->position, in->buffer.get() + in->fill, unit,
+                     out->buffer.get() + out->capacity);
+}
+
+void EndBufferedRun(int from, int to, const BufferedRun& run) {
+  if (run.unit() == nullptr) return;
+  OpenFileRecord& in = *FileUnder(from);
+  OpenFileRecord& out = *FileUnder(to);
+  LineMayMove(from);
+  in.position = static_cast<std::size_t>(run.next() - in.buffer.get());
+  const auto fill = static_cast<std::size_t>(run.unit() - out.buffer.get());
+  if (fill == out.fill) return;
+  out.fill = fill;
+  out.unitEnd = out.bufferStart + static_cast<off_t>(fill);  // every unit of the run is whole
 }
 
 void KeepWithNextLine(int fileNumber, const Where& where) {

@@ -63,6 +63,42 @@ inline const char* FirstSpecialAmong(const char* from, std::uint64_t mask) {
   return from;
 }
 
+// Plain codes, 32 to 127: a line of them holds no byte the reader stops at, and every shift of
+// 1 to 126 keeps it within 33-253.
+inline bool IsPlainCode(unsigned char code) { return code >= 32 && code < 128; }
+
+#if ZOVAVERE_SSE2
+// A mask of the bytes that are not plain among the sixteen at `from`: as signed bytes, those
+// below 32.
+inline std::uint64_t NotPlainMask(const char* from) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(32))));
+}
+#endif
+
+// The first byte in [from, to) that is not plain, or `to`: in the usual text, the CR that ends
+// the line. Scanned as FindSpecialByte scans.
+[[gnu::always_inline]] inline const char* PlainEnd(const char* from, const char* to) {
+#if ZOVAVERE_SSE2
+  if (to - from >= 16) {
+    if (const std::uint64_t mask = NotPlainMask(from)) return from + __builtin_ctzll(mask);
+    from += 16;
+  }
+  while (to - from >= 64) {
+    const std::uint64_t mask =
+        NotPlainMask(from) | NotPlainMask(from + 16) << 16 | NotPlainMask(from + 32) << 32 | NotPlainMask(from + 48) << 48;
+    if (mask != 0) return from + __builtin_ctzll(mask);
+    from += 64;
+  }
+  while (to - from >= 16) {
+    if (const std::uint64_t mask = NotPlainMask(from)) return from + __builtin_ctzll(mask);
+    from += 16;
+  }
+#endif
+  while (from < to && IsPlainCode(static_cast<unsigned char>(*from))) ++from;
+  return from;
+}
+
 #if ZOVAVERE_SSE2
 // Shifts the whole ordinary lines at the start of [from, from + count) into `to`: lines whose
 // codes all stay within 0-255 when shifted, with none of 0, 10, 13 and 26 but the CR LF that

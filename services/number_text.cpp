@@ -151,12 +151,8 @@ constexpr auto kSmallTexts = [] {
   return texts;
 }();
 
-// The two decimal places of 0 to 99, as the values 0-9 (the first place first).
-constexpr auto kPlacePairs = [] {
-  std::array<std::uint16_t, 100> pairs{};
-  for (int i = 0; i < 100; ++i) pairs[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i / 10 | (i % 10) << 8);
-  return pairs;
-}();
+using number_places::kDigitZeros;
+using number_places::kPlacePairs;
 
 // The eight decimal places of a whole number below 10^8 in one word, the first place in the
 // lowest byte, each as its value 0-9; adding kDigitZeros makes them digits.
@@ -167,7 +163,6 @@ std::uint64_t EightPlaces(std::uint32_t whole) {
   return std::uint64_t{kPlacePairs[high / 100]} | std::uint64_t{kPlacePairs[high % 100]} << 16 |
          std::uint64_t{kPlacePairs[low / 100]} << 32 | std::uint64_t{kPlacePairs[low % 100]} << 48;
 }
-constexpr std::uint64_t kDigitZeros = 0x3030303030303030;
 
 // A whole number of eight digits (every float from 10^7 to 10^8 is one: the line numbers of a
 // long file), rounded to seven digits with a half away from zero, in exponent notation. The
@@ -210,13 +205,7 @@ constexpr std::uint32_t kPlainWholeLimit = 10000000;  // whole numbers below it 
 // whole: four places for a number below 10^4 (the usual count line), else eight, with no branch
 // on the number of digits.
 char* WriteDigits(std::uint32_t whole, char* out) {
-  if (whole < 10000) {
-    const std::uint32_t places = std::uint32_t{kPlacePairs[whole / 100]} | std::uint32_t{kPlacePairs[whole % 100]} << 16;
-    const int leadingZeros = __builtin_ctz(places | std::uint32_t{1} << 24) / 8;  // the last place always stays
-    const std::uint32_t word = (places | static_cast<std::uint32_t>(kDigitZeros)) >> (8 * leadingZeros);
-    std::memcpy(out, &word, sizeof word);
-    return out + 4 - leadingZeros;
-  }
+  if (whole < 10000) return number_places::WriteFourPlaces(whole, out);
   const std::uint64_t places = EightPlaces(whole);
   const int leadingZeros = __builtin_ctzll(places | std::uint64_t{1} << 56) / 8;  // the last place always stays
   const std::uint64_t word = (places | kDigitZeros) >> (8 * leadingZeros);
@@ -243,7 +232,7 @@ char* WriteNumberText(number x, char* out) {
   return WriteSmallDigits(whole, out);  // the usual whole number, written as it is
 }
 
-char* WriteWholeNumberText(std::uint32_t whole, char* out) {
+char* WriteLargerWholeNumberText(std::uint32_t whole, char* out) {
   // Below 10^7 the number stores exactly and its text is a blank and its digits.
   if (whole >= kPlainWholeLimit) return WriteNumberText(StoreNumber(whole), out);
   *out = ' ';

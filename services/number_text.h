@@ -3,8 +3,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "services/numbers.h"
@@ -38,9 +40,34 @@ class PrintedNumber {
 };
 // Writes the number's text at `out` (room for kLongestNumberText codes); returns its end.
 char* WriteNumberText(number x, char* out);
+namespace number_places {
+// The two decimal places of 0 to 99, as the values 0-9 (the first place first).
+inline constexpr auto kPlacePairs = [] {
+  std::array<std::uint16_t, 100> pairs{};
+  for (int i = 0; i < 100; ++i) pairs[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i / 10 | (i % 10) << 8);
+  return pairs;
+}();
+inline constexpr std::uint64_t kDigitZeros = 0x3030303030303030;  // added to places, makes them digits
+// The digits of a whole number below 10^4 at `out`, which has room for four; returns their end.
+// Its four places, the first in the lowest byte of a (little-endian) word, with the leading
+// zeros shifted out and the word stored whole.
+[[gnu::always_inline]] inline char* WriteFourPlaces(std::uint32_t whole, char* out) {
+  const std::uint32_t places = std::uint32_t{kPlacePairs[whole / 100]} | std::uint32_t{kPlacePairs[whole % 100]} << 16;
+  const int leadingZeros = __builtin_ctz(places | std::uint32_t{1} << 24) / 8;  // the last place always stays
+  const std::uint32_t word = (places | static_cast<std::uint32_t>(kDigitZeros)) >> (8 * leadingZeros);
+  std::memcpy(out, &word, sizeof word);
+  return out + 4 - leadingZeros;
+}
+}  // namespace number_places
+// WriteWholeNumberText of 10^4 and more.
+char* WriteLargerWholeNumberText(std::uint32_t whole, char* out);
 // WriteNumberText(StoreNumber(whole), out), straight from the integer where that text is its
-// digits (below 10^7).
-char* WriteWholeNumberText(std::uint32_t whole, char* out);
+// digits (below 10^7): the usual count line, below 10^4, without a call.
+[[gnu::always_inline]] inline char* WriteWholeNumberText(std::uint32_t whole, char* out) {
+  if (whole >= 10000) return WriteLargerWholeNumberText(whole, out);
+  *out = ' ';
+  return number_places::WriteFourPlaces(whole, out + 1);
+}
 // Adds one to the decimal digits that end at `last` and follow a blank, the carry going left.
 // False when the sum needs one digit more (the digits were all nines, and are now zeros).
 inline bool AddOneToDigits(char* last) {

@@ -148,6 +148,15 @@ bool ShiftCodes(char* to, std::string_view line, int shift) {
                    static_cast<std::uint8_t>(shift), lowest, highest);
 }
 
+bool ShiftCodesFrom(char* to, std::string_view line, int shift, int lowest) {
+  assert(shift >= 0 && shift <= 255 && lowest >= 0 && lowest <= 255);
+  if (line.empty()) return true;
+  if (lowest > 255 - shift) return false;  // no code can be both
+  return ShiftEach(reinterpret_cast<std::uint8_t*>(to), reinterpret_cast<const std::uint8_t*>(line.data()), line.size(),
+                   static_cast<std::uint8_t>(shift), static_cast<std::uint8_t>(lowest),
+                   static_cast<std::uint8_t>(255 - shift));
+}
+
 void AppendShifted(Text& output, std::string_view line, int shift, const Where& where) {
   if (line.empty()) return;
   if (shift < -255 || shift > 255) RaiseRuntimeError(5, where);

@@ -11,8 +11,10 @@
 
 #include "base/limits.h"
 #include "coding/operations.h"
+#include "services/files.h"
 #include "services/graphics.h"
 #include "services/numbers.h"
+#include "tests/file_size_limit.h"
 #include "tests/harness.h"
 #include "tests/temp_directory.h"
 
@@ -221,6 +223,95 @@ TEST_F(CodersAgainstReference, V11CodeAndDecodeOfLargeFiles) {
     for (const std::string& line : lines) original += line + "\r\n";
     EXPECT_TRUE(decoded == original) << "seed " << seed;
   }
+}
+
+// With no screen kept (the batch), the coder takes whole buffers of lines at a time. Its file,
+// status and generator state are those of the run that shows every line: on the generated
+// texts; and in small buffers, where the lines and pairs fall across every buffer end, on a
+// text of empty lines, tabs, the longest line, a line that no difference codes, an end mark, a
+// last line without its line end and codes at the bounds of plain text, and on a disk that
+// fills up at several points.
+TEST_F(CodersAgainstReference, V11CodeWithNoScreenIsTheCodeLineByLine) {
+  struct Run {
+    int status;
+    std::string bytes;
+    std::uint32_t stateAfter;
+  };
+  auto code = [](bool screenKept, std::uint32_t state) {
+    std::filesystem::remove("text.c11");
+    host::TestHost host;
+    host.screenKept = screenKept;
+    host.type("text.txt\nk");
+    Run run{};
+    run.status = testing_support::RunOperationOnTestHost(host, coding::CodeV11, state, [&run] {
+      run.stateAfter = services::numbers::GeneratorState();
+    });
+    run.bytes = ReadBytes("text.c11");
+    return run;
+  };
+  auto expectSame = [&](const std::string& what, std::uint32_t state) {
+    const Run shown = code(true, state);
+    const Run unshown = code(false, state);
+    EXPECT_EQ(unshown.status, shown.status) << what;
+    EXPECT_TRUE(unshown.bytes == shown.bytes) << what << ": " << unshown.bytes.size() << " bytes, not " << shown.bytes.size();
+    EXPECT_EQ(unshown.stateAfter, shown.stateAfter) << what;
+    return shown;
+  };
+
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    const std::string text = seed == 3 ? ShortLinesText(seed) : GeneratedText(seed, seed == 1 ? 126 : 200);
+    WriteBytes("text.txt", text);
+    const std::uint32_t state = 0x10000 * seed + 0x3456;
+    const Run run = expectSame("seed " + std::to_string(seed), state);
+    EXPECT_TRUE(run.bytes == ReferenceCodeV11(ReferenceLines(text), state).bytes) << "seed " << seed;
+  }
+
+  std::string lines;
+  for (int k = 0; lines.size() < 3000; ++k) {
+    lines += std::string(static_cast<std::size_t>(k * 7 % 40), static_cast<char>('!' + k % 90)) + "\r\n";
+    if (k % 9 == 0) lines += "\r\n\r\n";
+    if (k % 13 == 0) lines += "a\tb\r\n";
+  }
+  // Plain lines but for one code at the bounds of plain text (31, 32, 127, 128), a tab, or a
+  // code that only small differences keep within 255, at every place of lengths around blocks.
+  std::string bounds;
+  const std::string boundCodes = "\x1f\x20\x7f\x80\x09\xe0";
+  for (int k = 0; bounds.size() < 3000; ++k) {
+    const std::size_t length = 1 + static_cast<std::size_t>(k % 70);
+    std::string line(length, static_cast<char>(' ' + k % 95));
+    line[static_cast<std::size_t>(k) * 7 % length] = boundCodes[static_cast<std::size_t>(k) % boundCodes.size()];
+    bounds += line + "\r\n";
+  }
+  const std::string longest = std::string(kLongest, 'L') + "\r\n";
+  struct Case {
+    std::string what, text;
+    int status;
+  };
+  const Case cases[] = {
+      {"short lines, empty ones and tabs", lines + "the last line without its end", 0},
+      {"the longest line", lines + longest + lines, 0},
+      {"a line no difference codes", lines + "A\xff\r\n" + lines, 5},
+      {"an end mark", lines + "\x1a" + lines, 0},
+      {"codes at the bounds of plain text", bounds, 0},
+  };
+  // Buffers of 40 to 56 bytes put a buffer's end at every place of the short lines.
+  std::vector<std::size_t> bufferSizes{97, 1024};
+  for (std::size_t size = 40; size <= 56; ++size) bufferSizes.push_back(size);
+  for (const std::size_t bufferSize : bufferSizes) {
+    services::files_testing::SetBufferSize(bufferSize);
+    for (const Case& c : cases) {
+      WriteBytes("text.txt", c.text);
+      EXPECT_EQ(expectSame(c.what + ", buffers of " + std::to_string(bufferSize), 0x2345).status, c.status) << c.what;
+    }
+  }
+
+  WriteBytes("text.txt", lines + lines + lines);
+  services::files_testing::SetBufferSize(300);
+  for (const rlim_t limit : {rlim_t{10}, rlim_t{4000}, rlim_t{4099}, rlim_t{7777}}) {
+    const testing_support::FileSizeLimit full(limit);
+    EXPECT_EQ(expectSame("a disk full at " + std::to_string(limit), 0x777).status, 61);
+  }
+  services::files_testing::SetBufferSize(0);
 }
 
 TEST_F(CodersAgainstReference, V10CodeAndDecodeOfLargeFiles) {

@@ -113,3 +113,41 @@ TEST(ShiftCodesDeathTest, RefusesAnOutputOverlappingTheLine) {
   EXPECT_EQ(std::string(buffer + 20, 20), "bcdefghijklmnopqrstu");
 }
 #endif
+
+// The shift with a lower bound too: the shifted codes when every code lies in [lowest, 255 -
+// shift], else false, with one code just outside at every place of every length.
+TEST(ShiftCodesFrom, RefusesACodeBelowTheBoundOrLiftedBeyond255) {
+  for (const int shift : {1, 57, 126}) {
+    for (std::size_t length = 1; length <= 140; ++length) {
+      const std::string line = LineOf(length, 26, 255 - shift);
+      std::string shifted(length, '\0');
+      ASSERT_TRUE(ShiftCodesFrom(shifted.data(), line, shift, 26)) << shift << ", length " << length;
+      ASSERT_EQ(std::optional<Text>(shifted), Reference("", line, shift)) << shift << ", length " << length;
+      for (const int outside : {25, 256 - shift}) {
+        for (std::size_t at = 0; at < length; ++at) {
+          std::string bad = line;
+          bad[at] = static_cast<char>(outside);
+          ASSERT_FALSE(ShiftCodesFrom(shifted.data(), bad, shift, 26)) << outside << ", length " << length << ", at " << at;
+        }
+      }
+    }
+  }
+#if ZOVAVERE_SSE2
+  // The one-block shift of a short line: the bytes after it, out of range here, are not tested.
+  for (std::size_t length = 0; length <= 16; ++length) {
+    const std::string line = LineOf(length, 26, 200);
+    const std::string read = line + std::string(16, '\xff');
+    char shifted[16];
+    ASSERT_TRUE(ShiftBlockFrom(shifted, std::string_view(read.data(), length), 55, 26)) << length;
+    ASSERT_EQ(std::string(shifted, length), *Reference("", line, 55)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string bad = read;
+      bad[at] = at % 2 ? '\x19' : '\xc9';
+      ASSERT_FALSE(ShiftBlockFrom(shifted, std::string_view(bad.data(), length), 55, 26)) << length << ", at " << at;
+    }
+  }
+#endif
+  char to[4];
+  EXPECT_FALSE(ShiftCodesFrom(to, "abc", 240, 26)) << "no code lies in 26-15";
+  EXPECT_TRUE(ShiftCodesFrom(to, "", 240, 26));
+}
