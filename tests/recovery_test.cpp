@@ -229,6 +229,32 @@ TEST(RecoveryFixtures, LongCodFilesKeepOrChangeTheirOffsetFromWindowToWindow) {
   EXPECT_EQ(Recovered(one, options).certain(), first);
 }
 
+// In a later window, short codings under one offset after another: each of its blocks of lines
+// is looked at on its own, so that each coding is found where it starts (or at the empty lines
+// before, which read alike under every offset).
+TEST(RecoveryFixtures, ShortCodingsInALaterWindowAreEachFound) {
+  std::mt19937 random(31);
+  std::vector<std::string> truth;
+  std::string file;
+  AppendCodedText(file, truth, random, 1500000, 97);
+  const std::vector<int> offsets{40, 120, 60, 33, 80, 97};
+  std::vector<std::int64_t> starts;
+  for (const int offset : offsets) {
+    starts.push_back(static_cast<std::int64_t>(file.size()));
+    const std::vector<std::string> lines = TextLines(random, 300);
+    file += CodedV10(lines, offset);
+    truth.insert(truth.end(), lines.begin(), lines.end());
+  }
+  const Kept kept = Recovered(file);
+  ASSERT_EQ(kept.codings.size(), offsets.size() + 1);
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    EXPECT_EQ(kept.codings[i + 1].offset, offsets[i]) << i;
+    EXPECT_LE(kept.codings[i + 1].firstByte, starts[i]) << i;
+    EXPECT_GE(kept.codings[i + 1].firstByte, starts[i] - 8) << i;
+  }
+  EXPECT_EQ(kept.certain(), truth);
+}
+
 // What a recovery handed on, one text an event, to compare two readings of a file.
 std::vector<std::string> Events(const Kept& kept) {
   std::vector<std::string> events;
