@@ -61,12 +61,18 @@ inline constexpr int kBatchLongestName = 32;
 inline constexpr int kBatchFirstLook = 64 * 1024;
 
 // The page (the web host): events it holds for the program between two looks (more are
-// dropped, as a full keyboard buffer drops keys); the transcript it is handed, once a frame
-// and at every wait, beyond twice this many bytes losing its oldest lines; and how many
-// presents go by between two looks at the clock, which costs more than a short print.
+// dropped, as a full keyboard buffer drops keys); the transcript it is handed at a redraw and
+// at every wait, beyond twice this many bytes or lines losing its oldest lines (the lines are
+// as many as the page's live region keeps, page.js); how often, at most, it looks at the clock
+// while the program prints, which costs more than a short print, and how many presents may go
+// by between two looks; and every how many frames the screen is redrawn while the program
+// prints without waiting (it gives the browser a moment to take events every frame).
 inline constexpr int kPageQueuedEvents = 256;
 inline constexpr int kPageTranscriptKept = 32 * 1024;
-inline constexpr int kPagePresentsPerClockLook = 32;
+inline constexpr int kPageTranscriptLines = 100;
+inline constexpr int kPageClockLookMicroseconds = 1000;
+inline constexpr int kPageMostPresentsPerClockLook = 4096;
+inline constexpr int kPageFramesPerRedraw = 4;
 
 // Bytes a file is read and written in (a test hook can make them fewer, files.h).
 inline constexpr int kFileBufferSize = 64 * 1024;

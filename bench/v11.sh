@@ -6,8 +6,8 @@
 # Run by hand (builds build-bench/ in Release unless a program is given):
 #   bench/v11.sh [SIZE [LENGTH [PROGRAM [WORK-DIRECTORY [BEFORE]]]]]
 # SIZE: bytes, or with K, M or G (default 256M); LENGTH: mean characters a line (default 50);
-# BEFORE: another build of the program, whose batch code is timed in the same run (the figures
-# before and after a change).
+# BEFORE: another build of the program, whose batch code and decode are timed in the same run
+# (the figures before and after a change).
 #   bench/v11.sh 1G 50 '' /dev/shm      # 1 GiB, the files in memory
 #   bench/v11.sh 200000000 2            # about 50 million lines of 1 to 3 characters
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -31,6 +31,10 @@ mv text.c11 copy.c11
 compare copy.txt $'2\ncopy.c11\n\n5\n' "decode copy.c11" "$full_map <copy.c11 >tr.out"
 report_hosts DecodeV11 "$lines"
 cmp text.txt copy.txt || { echo "the decoded text differs from the original" >&2; exit 1; }
+if [ -n "$before" ]; then
+  compare_command copy.txt "$full_map <copy.c11 >tr.out" "$before" decode copy.c11
+  report_line DecodeV11 before "$program_median" "$reference_median" "$program_peak" "$lines"
+fi
 rm -f text.txt copy.c11 copy.txt tr.out
 
 make_text small.txt 1048576 "$length"

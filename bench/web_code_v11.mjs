@@ -86,23 +86,35 @@ async function measure(engine) {
     await page.keyboard.press('Enter');
     await until(screen => screen.includes('Enter filename of file to be coded?'));
     await page.keyboard.type('big.txt');
-    // Timed in the page, from the Enter to the return prompt in the live region, which costs
-    // the running program next to nothing (reading the cell view would, and so would looking
-    // through every change of the region): the prompt is the last line the program prints
-    // before it waits.
-    const finished = page.evaluate(() => new Promise(resolve => {
-      const region = document.getElementById('transcript');
-      const started = performance.now();
-      const observer = new MutationObserver(() => {
-        const last = region.lastElementChild;
-        if (last === null || !last.textContent.includes('Press any key to return to menu..')) return;
-        observer.disconnect();
-        resolve(performance.now() - started);
+    // Timed in the page, from the Enter's keydown (taken before the page hands it to the program,
+    // since the key may reach the page before a script sent ahead of it runs) to the return
+    // prompt in the live region, which costs the running program next to nothing (reading the
+    // cell view would, and so would looking through every change of the region): the prompt is
+    // the last line the program prints before it waits.
+    await page.evaluate(() => {
+      window.benchCoding = new Promise(resolve => {
+        const region = document.getElementById('transcript');
+        let started = null;
+        const onKey = event => {
+          if (event.key !== 'Enter') return;
+          started = performance.now();
+          window.removeEventListener('keydown', onKey, true);
+        };
+        window.addEventListener('keydown', onKey, true);
+        const observer = new MutationObserver(() => {
+          const last = region.lastElementChild;
+          if (started === null || last === null || !last.textContent.includes('Press any key to return to menu..')) return;
+          observer.disconnect();
+          resolve(performance.now() - started);
+        });
+        observer.observe(region, { childList: true, characterData: true, subtree: true });
       });
-      observer.observe(region, { childList: true, characterData: true, subtree: true });
-    }));
+    });
     await page.keyboard.press('Enter');
-    times.push(await finished);
+    times.push(await page.evaluate(() => window.benchCoding));
+    // Every run codes the whole file: a coded line is longer than its line.
+    const coded = await page.evaluate(() => Module.FS.stat('/files/big.c11').size);
+    if (coded <= text.length) throw new Error(`run ${run + 1} coded ${coded} bytes only`);
     await page.keyboard.press('Enter');
     await until(atMenu);
   }

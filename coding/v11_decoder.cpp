@@ -57,6 +57,19 @@ void WritePair(std::optional<std::uint32_t> count, const Text& countLine, std::s
   WriteDecoded(codedLine, (count ? *count : TextToNumber(countLine)) / static_cast<double>(length));
 }
 
+// The shift of a pair that WritePair would shift at once, whole: nothing for any other pair and
+// for the extension line of a next coding, which go line by line. Built into the loop of
+// ShiftLinePairs.
+[[gnu::always_inline]] inline std::optional<int> WholeShift(std::string_view countLine, std::size_t length) {
+  if (length == 0) return StartsNextCoding(countLine) ? std::nullopt : std::optional<int>(0);
+  // The count line is followed by its line end, the coded line and its line end. (The extension
+  // line of a next coding is no plain count.)
+  const std::optional<std::uint32_t> count = PlainCount(countLine, countLine.size() + 4 + length);
+  const auto divisor = static_cast<std::uint32_t>(length);  // a line's length: a 32-bit division is quicker
+  if (!count || *count % divisor != 0 || *count / divisor > kLargestWholeShift) return std::nullopt;
+  return -static_cast<int>(*count / divisor);
+}
+
 constexpr std::string_view kNotValidV11 = "ERROR: Not a valid v1.1 .c11 file";
 
 // The refusal of a file whose extension line fails the check; what was decoded before stays.
@@ -91,6 +104,7 @@ FileResult DecodeV11File(const Text& enteredName) {
 
   Text heldCountLine;  // a count line of another form, kept while its coded line is read
   while (!AtEnd(kInputFile)) {
+    if (ShiftLinePairs(kInputFile, kOutputFile, WholeShift) > 0) continue;  // the usual pairs of a buffer at once
     const std::string_view countLine = ReadLine(kInputFile);
     if (StartsNextCoding(countLine)) {
       extensionLine = countLine;

@@ -310,6 +310,46 @@ void CopyShiftedLines(int from, int to, int shift, const Where& where) {
   }
 }
 
+// Kept out of its caller, so that its loop is built on its own with the caller's `shiftOf`
+// inlined into it.
+[[gnu::noinline]] std::size_t ShiftLinePairs(int from, int to, PairShift shiftOf) {
+  OpenFileRecord* const in = FileUnder(from);
+  OpenFileRecord* const out = FileUnder(to);
+  if (in == nullptr || in->mode != ForReading || !in->dataMayRemain || out == nullptr || out->mode != ForAppending ||
+      out->flushedSinceLook || out->keepWithNext) {
+    return 0;  // the general way hears the host, raises the errors, or ends a kept unit
+  }
+  LineMayMove(from);
+  const char* const end = in->buffer.get() + in->fill;
+  const char* at = in->buffer.get() + in->position;
+  // The output's fill is kept here while the lines go in (the bytes written could be the
+  // record's, for all the compiler knows), and each line is a unit of its own.
+  char* const buffer = out->buffer.get();
+  std::size_t fill = out->fill;
+  std::size_t pairs = 0;
+  for (;; ++pairs) {
+    const char* const firstEnd = line_scans::UsualLineEnd(at, end);
+    if (firstEnd == nullptr) break;
+    const char* const secondEnd = line_scans::UsualLineEnd(firstEnd + 2, end);
+    if (secondEnd == nullptr) break;
+    const std::string_view second(firstEnd + 2, static_cast<std::size_t>(secondEnd - firstEnd - 2));
+    const std::optional<int> shift = shiftOf(std::string_view(at, static_cast<std::size_t>(firstEnd - at)), second.size());
+    if (!shift || fill + second.size() + 2 > out->capacity) break;
+    const bool few = !second.empty() && second.size() < 4;  // the lines of a list, without a call
+    if (!(few ? ShiftFewCodes(buffer + fill, second, *shift) : ShiftCodes(buffer + fill, second, *shift))) break;
+    buffer[fill + second.size()] = '\r';
+    buffer[fill + second.size() + 1] = '\n';
+    fill += second.size() + 2;
+    at = secondEnd + 2;
+  }
+  in->position = static_cast<std::size_t>(at - in->buffer.get());
+  if (pairs > 0) {
+    out->fill = fill;
+    NoteLineWritten(*out);  // the end of the last line ends the units of all
+  }
+  return pairs;
+}
+
 BufferedRun BeginBufferedRun(int from, int to) {
   OpenFileRecord* const in = FileUnder(from);
   OpenFileRecord* const out = FileUnder(to);

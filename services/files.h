@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,6 +85,16 @@ void WriteWholeNumberAndShiftedLine(int fileNumber, std::uint32_t whole, std::st
 // Until file `from` is at its end, WriteShiftedLine(to, ReadLine(from), shift), with the same
 // bytes and the same errors at the same line; whole buffers of ordinary lines at a time.
 void CopyShiftedLines(int from, int to, int shift, const Where& where = Where::current());
+// The shift of the second line of a pair, from the first line and the second's length; nothing
+// when the pair is not one to shift so. The first line is viewed in the file's buffer, where
+// its CR LF, the second line and its CR LF follow it.
+using PairShift = std::optional<int> (*)(std::string_view first, std::size_t secondLength);
+// As long as the next two lines of file `from` lie in its buffer as usual lines (each ended by
+// CR LF, with none of 0, LF and 26), `shiftOf` gives the pair a shift, and the second line so
+// shifted fits in the buffer of file `to`: the pair is read and WriteShiftedLine(to, second,
+// shift) done, without a call for each line. Stops before any other pair, which the caller
+// reads line by line (nothing of it is taken). Returns the number of pairs done.
+std::size_t ShiftLinePairs(int from, int to, PairShift shiftOf);
 // The next line written to the file and the line after it are one unit (a v1.1 count line
 // and its coded line).
 void KeepWithNextLine(int fileNumber, const Where& where = Where::current());

@@ -63,6 +63,14 @@ inline const char* FirstSpecialAmong(const char* from, std::uint64_t mask) {
   return from;
 }
 
+// The end (the CR) of the usual line from `from`: one ended by CR LF before `to`, with none of
+// 0, LF and 26, and no longer than the longest text. Null for any other line.
+[[gnu::always_inline]] inline const char* UsualLineEnd(const char* from, const char* to) {
+  const char* const special = FindSpecialByte(from, to);
+  const bool usual = to - special >= 2 && special[0] == 13 && special[1] == 10 && special - from <= limits::kMaxTextLength;
+  return usual ? special : nullptr;
+}
+
 // Plain codes, 32 to 127: a line of them holds no byte the reader stops at, and every shift of
 // 1 to 126 keeps it within 33-253.
 inline bool IsPlainCode(unsigned char code) { return code >= 32 && code < 128; }

@@ -34,23 +34,6 @@ template <typename Take>
   }
 }
 
-// The codes of a line of one to three: its first, middle and last code are every one of them,
-// taken without a loop whose end depends on the length, and compared without branches (the
-// codes of a text would send them either way).
-struct FewCodes {
-  explicit FewCodes(const std::uint8_t* codes, std::size_t count)
-      : first(codes[0]), middle(codes[count / 2]), last(codes[count - 1]) {}
-  static int Lower(int a, int b) { return b ^ ((a ^ b) & -static_cast<int>(a < b)); }
-  static int Higher(int a, int b) { return a ^ ((a ^ b) & -static_cast<int>(a < b)); }
-  int lowest() const { return Lower(first, Lower(middle, last)); }
-  int highest() const { return Higher(first, Higher(middle, last)); }
-  bool within(unsigned low, unsigned high) const {
-    const unsigned span = high - low;
-    return (first - low <= span) & (middle - low <= span) & (last - low <= span);
-  }
-  std::uint8_t first, middle, last;
-};
-
 // Writes every code of `from` plus `step` (modulo 256) to `to`; whether every code lay within
 // [lowest, highest]. There is at least one code.
 bool ShiftEach(std::uint8_t* to, const std::uint8_t* from, std::size_t count, std::uint8_t step,

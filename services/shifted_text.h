@@ -2,8 +2,10 @@
 // loop, done for a whole line at once.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "base/simd.h"
@@ -61,6 +63,34 @@ bool ShiftCodesFrom(char* to, std::string_view line, int shift, int lowest);
   (void)readEnd;
 #endif
   for (std::size_t i = 0; i < line.size(); ++i) to[i] = static_cast<char>(static_cast<unsigned char>(line[i]) + shift);
+}
+
+// The codes of a line of one to three: its first, middle and last code are every one of them,
+// taken without a loop whose end depends on the length, and compared without branches (the
+// codes of a text would send them either way).
+struct FewCodes {
+  explicit FewCodes(const std::uint8_t* codes, std::size_t count)
+      : first(codes[0]), middle(codes[count / 2]), last(codes[count - 1]) {}
+  static int Lower(int a, int b) { return b ^ ((a ^ b) & -static_cast<int>(a < b)); }
+  static int Higher(int a, int b) { return a ^ ((a ^ b) & -static_cast<int>(a < b)); }
+  int lowest() const { return Lower(first, Lower(middle, last)); }
+  int highest() const { return Higher(first, Higher(middle, last)); }
+  bool within(unsigned low, unsigned high) const {
+    const unsigned span = high - low;
+    return (first - low <= span) & (middle - low <= span) & (last - low <= span);
+  }
+  std::uint8_t first, middle, last;
+};
+
+// ShiftCodes of a line of one to three codes, inline for the loops over short lines.
+[[gnu::always_inline]] inline bool ShiftFewCodes(char* to, std::string_view line, int shift) {
+  if (shift < -255 || shift > 255) return false;
+  const FewCodes codes(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+  const std::size_t count = line.size();
+  to[0] = static_cast<char>(codes.first + shift);
+  to[count / 2] = static_cast<char>(codes.middle + shift);
+  to[count - 1] = static_cast<char>(codes.last + shift);
+  return codes.within(static_cast<unsigned>(std::max(0, -shift)), static_cast<unsigned>(std::min(255, 255 - shift)));
 }
 
 // Appends to `output` the characters of `line`, each code raised by `shift` (lowered when it

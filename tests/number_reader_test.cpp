@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -157,20 +158,44 @@ TEST(PlainCount, TakesABlankAndOneToNineDigitsAndNothingElse) {
     }
     return value;
   };
+  // Alone, and in a buffer with its line end and digits after it (which are read, and must
+  // play no part).
+  auto expectReference = [&](const std::string& text) {
+    ASSERT_EQ(PlainCount(text), reference(text)) << '"' << text << '"';
+    const std::string buffer = text + "\r\n87654321";
+    ASSERT_EQ(PlainCount(std::string_view(buffer).substr(0, text.size()), buffer.size()), reference(text))
+        << '"' << text << "\" in a buffer";
+  };
   for (std::size_t length = 0; length <= 12; ++length) {
     std::string text(length, ' ');
     for (std::size_t i = 1; i < length; ++i) text[i] = static_cast<char>('0' + (i * 7 + length) % 10);
-    ASSERT_EQ(PlainCount(text), reference(text)) << '"' << text << '"';
+    expectReference(text);
     for (std::size_t at = 0; at < length; ++at) {
       for (const char other : {'/', ':', '\0', ' ', '\xb0', '\xb9', 'y', '\x10'}) {
         std::string changed = text;
         changed[at] = other;
-        ASSERT_EQ(PlainCount(changed), reference(changed)) << '"' << changed << "\" at " << at;
+        expectReference(changed);
       }
     }
   }
   EXPECT_EQ(PlainCount(" 999999999"), 999999999u);
   EXPECT_EQ(PlainCount(" 000000004"), 4u);
+}
+
+// Up to seven digits the count line is read as one word: whole numbers written so (every one
+// up to five digits, then a spread to 9999999), with and without leading zeros, read back as
+// themselves.
+TEST(PlainCount, ReadsNumbersOfUpToSevenDigits) {
+  EXPECT_EQ(PlainCount(" 9999999"), 9999999u);
+  char text[9] = " 0000000";
+  for (std::uint32_t value = 0; value <= 9999999; value += value < 100000 ? 1 : 97) {
+    const int digits = std::snprintf(text + 1, sizeof text - 1, "%u", value);
+    ASSERT_EQ(PlainCount(std::string_view(text, static_cast<std::size_t>(digits) + 1)), value) << text;
+    if (value % 7 == 0) {
+      std::snprintf(text + 1, sizeof text - 1, "%07u", value);
+      ASSERT_EQ(PlainCount(text), value) << text;
+    }
+  }
 }
 
 // Count lines as the coder writes them take a short way; it must give what the reader gives,

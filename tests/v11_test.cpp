@@ -3,6 +3,9 @@
 // cut, edited and foreign files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -312,6 +315,12 @@ TEST_F(DecodeV11, DecodesSeveralCodingsInOneFileEachToItsOwnOutput) {
   EXPECT_EQ(ReadBytes("b.txt"), "first text\r\n\tline two\r\nfirst text\r\n\tline two\r\n");
   EXPECT_EQ(ReadBytes("b.doc"), "second \xe9 text\r\n");
 
+  // An extension line followed by an empty line starts the next coding all the same.
+  WriteBytes("e.c11", ".txt\r\n 2\r\nBB\r\n.doc\r\n\r\n\r\n 2\r\nBB\r\n");
+  EXPECT_EQ(RunOperation(coding::DecodeV11, "e.c11\nk").status, 0);
+  EXPECT_EQ(ReadBytes("e.txt"), "AA\r\n");
+  EXPECT_EQ(ReadBytes("e.doc"), "\r\nAA\r\n");
+
   // A later extension line that fails the check stops there; what came before stays.
   WriteBytes("c.c11", ".txt\r\n 2\r\nBB\r\n./x\r\n 2\r\nBB\r\n");
   const Outcome refused = RunOperation(coding::DecodeV11, "c.c11\nk", {}, {}, [] {
@@ -370,6 +379,139 @@ TEST_F(DecodeV11, CutEditedAndForeignFilesEndWithTheirErrorAndKeepTheLinesBefore
       });
 }
 
+// The usual pairs of a buffer are decoded at once, any other pair line by line. The same file
+// with its count lines in other forms that the number reader takes (a sign, no blank or two,
+// leading zeros, blanks inside or after, a point, an exponent, a type mark, hexadecimal) must
+// end the same way and leave the same bytes: with whole and other differences, with counts of
+// up to seven digits, with a disk that fills up, with a bad pair far into the file (a count of
+// eight or ten digits, a difference that leaves the codes), and with small buffers, where pairs
+// lie across their ends.
+TEST_F(DecodeV11, CountLinesOfOtherFormsDecodeAsTheCodersForm) {
+  std::mt19937 random(5);
+  struct Pair {
+    std::uint64_t count;
+    std::string coded;
+  };
+  std::vector<Pair> pairs;
+  for (int i = 0; i < 6000; ++i) {
+    // Now and then a long line, whose count has six or seven digits.
+    const int longest = i % 500 == 0 ? 30000 : i % 7 == 0 ? 300 : 40;
+    const auto length = std::uniform_int_distribution<std::uint64_t>(0, static_cast<std::uint64_t>(longest))(random);
+    const int difference = std::uniform_int_distribution<int>(1, longest > 300 ? 250 : 100)(random);
+    std::string coded;
+    for (std::uint64_t j = 0; j < length; ++j) {
+      // Above 26, none of the bytes that end or cut a line.
+      coded += static_cast<char>(std::uniform_int_distribution<int>(std::max(difference + 1, 27), 255)(random));
+    }
+    // One count in eight is not a multiple of the length: a difference that is not whole.
+    const std::uint64_t extra = i % 8 == 0 && length > 1 ? random() % length : 0;
+    pairs.push_back({length * static_cast<std::uint64_t>(difference) + extra, coded});
+  }
+  const std::size_t kNoBadPair = pairs.size();
+  struct Bad {
+    std::size_t at;
+    std::uint64_t count;
+  };
+  std::size_t shortLineAt = 3000;  // a line of two codes, which is shifted without a call
+  while (pairs[shortLineAt].coded.size() != 2) ++shortLineAt;
+  const std::vector<Bad> bads = {{kNoBadPair, 0}, {4321, 12345678}, {2345, 4294967296}, {5432, 0}, {shortLineAt, 0}};
+  using Form = std::string (*)(std::uint64_t);
+  const std::vector<Form> forms = {
+      [](std::uint64_t n) { return "+" + std::to_string(n); },
+      [](std::uint64_t n) { return std::to_string(n); },
+      [](std::uint64_t n) { return "  " + std::to_string(n); },
+      [](std::uint64_t n) { return "\t" + std::to_string(n); },
+      [](std::uint64_t n) { return " 00" + std::to_string(n); },
+      [](std::uint64_t n) { return " " + std::to_string(n) + " "; },
+      [](std::uint64_t n) { return " " + std::to_string(n) + ".0"; },
+      [](std::uint64_t n) { return " " + std::to_string(n) + "E0"; },
+      [](std::uint64_t n) { return " " + std::to_string(n) + "00E-2"; },
+      [](std::uint64_t n) { return " " + std::to_string(n) + "#"; },
+      [](std::uint64_t n) {  // a blank inside the digits
+        const std::string digits = std::to_string(n);
+        return " " + digits.substr(0, 1) + " " + digits.substr(1);
+      },
+      [](std::uint64_t n) {  // hexadecimal where it is positive in 16 bits
+        char hex[20];
+        std::snprintf(hex, sizeof hex, "&H%llX", static_cast<unsigned long long>(n));
+        return n <= 0x7FFF ? std::string(hex) : " " + std::to_string(n) + "!";
+      },
+  };
+  auto file = [&](Form form, const Bad& bad) {
+    std::string bytes = ".txt\r\n";
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      // A bad count of 0 gives a difference of 300, which leaves every code.
+      const std::uint64_t count = i != bad.at ? pairs[i].count : bad.count != 0 ? bad.count : 300 * pairs[i].coded.size();
+      bytes += (form ? form(count) : " " + std::to_string(count)) + "\r\n" + pairs[i].coded + "\r\n";
+    }
+    return bytes;
+  };
+  struct Run {
+    int status;
+    std::string output;
+  };
+  auto decode = [](const std::string& bytes, std::optional<std::size_t> limit, std::size_t bufferSize) {
+    WriteBytes("pairs.c11", bytes);
+    std::filesystem::remove("pairs.txt");
+    std::optional<testing_support::FileSizeLimit> diskLimit;
+    if (limit) diskLimit.emplace(*limit);
+    services::files_testing::SetBufferSize(bufferSize);
+    const int status = RunOperation(coding::DecodeV11, "pairs.c11\nk").status;
+    services::files_testing::SetBufferSize(0);
+    diskLimit.reset();
+    return Run{status, ReadBytes("pairs.txt")};
+  };
+  for (const Bad& bad : bads) {
+    ASSERT_GT(pairs[std::min(bad.at, pairs.size() - 1)].coded.size(), 0u) << "a bad pair needs a coded line";
+    for (const std::optional<std::size_t> limit : {std::optional<std::size_t>{}, std::optional<std::size_t>{150000}}) {
+      for (const std::size_t bufferSize : {std::size_t{0}, std::size_t{1000}}) {
+        const Run coders = decode(file(nullptr, bad), limit, bufferSize);
+        for (std::size_t f = 0; f < forms.size(); ++f) {
+          const Run other = decode(file(forms[f], bad), limit, bufferSize);
+          EXPECT_EQ(coders.status, other.status) << "form " << f << ", bad pair " << bad.at << ", buffer " << bufferSize;
+          EXPECT_TRUE(coders.output == other.output) << "form " << f << ", bad pair " << bad.at << ", buffer " << bufferSize
+                                                     << ": " << coders.output.size() << " and " << other.output.size()
+                                                     << " bytes";
+        }
+      }
+    }
+  }
+  // The runs end as they should: whole, at the full disk, at each bad pair.
+  EXPECT_EQ(decode(file(nullptr, bads[0]), {}, 0).status, 0);
+  EXPECT_EQ(decode(file(nullptr, bads[0]), 150000, 0).status, 61);
+  EXPECT_EQ(decode(file(nullptr, bads[1]), {}, 0).status, 6);
+  EXPECT_EQ(decode(file(nullptr, bads[2]), {}, 0).status, 6);
+  EXPECT_EQ(decode(file(nullptr, bads[3]), {}, 0).status, 5);
+  EXPECT_EQ(decode(file(nullptr, bads[4]), {}, 0).status, 5);
+}
+
+// With buffers of a few bytes the buffers end at every place of a pair (in its count line, in
+// either line end, in its coded line) and the file's end after its last line, with or without
+// a line end: the pairs decode to their text all the same.
+TEST_F(DecodeV11, PairsDecodeWhereverTheBuffersEnd) {
+  std::string c11 = ".txt\r\n", text;
+  for (int i = 0; i < 300; ++i) {
+    const std::string line((i * 7) % 23, static_cast<char>('a' + i % 26));
+    const int difference = 1 + (i * 37) % 126;
+    c11 += " " + std::to_string(line.size() * difference) + "\r\n";
+    for (const char c : line) c11 += static_cast<char>(c + difference);
+    c11 += "\r\n";
+    text += line + "\r\n";
+  }
+  for (const bool lastLineEnd : {true, false}) {
+    const std::string bytes = lastLineEnd ? c11 + " 8\r\nBBBB" + "\r\n" : c11 + " 8\r\nBBBB";
+    for (std::size_t bufferSize = 16; bufferSize <= 160; bufferSize += bufferSize < 48 ? 1 : 37) {
+      WriteBytes("edges.c11", bytes);
+      std::filesystem::remove("edges.txt");
+      services::files_testing::SetBufferSize(bufferSize);
+      const int status = RunOperation(coding::DecodeV11, "edges.c11\nk").status;
+      services::files_testing::SetBufferSize(0);
+      EXPECT_EQ(status, 0) << bufferSize;
+      EXPECT_TRUE(ReadBytes("edges.txt") == text + "@@@@\r\n") << bufferSize << " " << lastLineEnd;
+    }
+  }
+}
+
 TEST_F(DecodeV11, OddCountLinesDecodeWithoutError) {
   // Not a number: the line is copied. An empty coded line needs no count at all.
   WriteBytes("odd.c11", ".txt\r\nabc\r\nBB\r\n 1E999\r\n\r\n-0\r\nBB\r\n");
@@ -395,6 +537,10 @@ TEST_F(DecodeV11, CountLinesOfEveryFormDecodeByTheRules) {
       {" 0", b4, 0, b4},
       {" 000000004", b4, 0, "AAAA"},   // nine digits: the coder's form
       {" 0000000004", b4, 0, "AAAA"},  // ten: the general rules
+      {" 0000004", b4, 0, "AAAA"},     // seven digits, the most read as one word
+      {" 00000004", b4, 0, "AAAA"},    // eight, read digit by digit
+      {" 9999999", b4, 6, ""},         // the largest read as one word
+      {" 12345678", b4, 6, ""},
       {" 999999999", "B", 6, ""},
       {" 4294967296", b4, 6, ""},
       {" 128000", b4, 5, ""},  // 32000, the largest whole difference shifted at once

@@ -796,10 +796,13 @@
   startAgain.addEventListener('click', start);
 
   // Files in memory grow without being copied where the browser can grow an ArrayBuffer in
-  // place: a file that outgrows GROWN_IN_PLACE moves once into a buffer that may grow to
-  // LARGEST_IN_PLACE. Elsewhere, and beyond that, they grow by doubling: the runtime's own rule
-  // grows a large file by an eighth at a time, which copies a growing output file over and over.
+  // place: a file that outgrows GROWN_IN_PLACE moves into a buffer that may grow to ROOM_IN_PLACE
+  // times its size (a browser's allocations slow down with a large reservation), and again once
+  // it outgrows that, up to LARGEST_IN_PLACE. Elsewhere, and beyond that, they grow by doubling:
+  // the runtime's own rule grows a large file by an eighth at a time, which copies a growing
+  // output file over and over.
   const GROWN_IN_PLACE = 1048576;
+  const ROOM_IN_PLACE = 64;
   const LARGEST_IN_PLACE = 1073741824;
   const resizable = typeof ArrayBuffer.prototype.resize === 'function';
 
@@ -816,7 +819,8 @@
       let contents = null;
       if (resizable && size > GROWN_IN_PLACE && size <= LARGEST_IN_PLACE) {
         try {
-          contents = new Uint8Array(new ArrayBuffer(size, { maxByteLength: LARGEST_IN_PLACE }));
+          const room = Math.min(size * ROOM_IN_PLACE, LARGEST_IN_PLACE);
+          contents = new Uint8Array(new ArrayBuffer(size, { maxByteLength: room }));
         } catch (error) {
           contents = null;  // no room to reserve: copied as it grows
         }

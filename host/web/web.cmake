@@ -104,10 +104,12 @@ endfunction()
 function(zovavere_web_program target directory)
   add_executable(${target} ${CORE_SOURCES} ${GLYPHS_CPP} ${WEB_HOST_SOURCES} app/web_main.cpp app/web_names.cpp
                  host/keys.cpp host/clock.cpp)
-  zovavere_web_module(${target} ${directory} ${ARGN})
+  zovavere_web_module(${target} ${directory} ${ARGN} -fwhole-program-vtables -fvisibility=hidden)
   target_link_options(${target} PRIVATE
+    -fwhole-program-vtables
     -sASYNCIFY
     -sASYNCIFY_STACK_SIZE=65536
+    ${WEB_ASYNCIFY_REMOVE}
     -sINITIAL_MEMORY=33554432
     -sINVOKE_RUN=0
     -sEXIT_RUNTIME=0
@@ -116,7 +118,22 @@ function(zovavere_web_program target directory)
     "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']"
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']")
 endfunction()
-zovavere_web_program(zovavere-coder ${SITE_DIR} -msimd128 -msse2)
+# Asyncify instruments every function that might be on the stack when the program gives the
+# browser a moment (every wait, and once a frame during long output), which slows it down: by
+# its own reckoning that is nearly every function, since any call through a pointer, through the
+# exceptions' trampolines or into operator new (which calls a new handler through a pointer)
+# might lead to a wait. These never wait nor present the screen nor call back into the program,
+# and they are what a long operation runs for each line: they are left as they are.
+set(WEB_NEVER_WAITING
+  "services::ReadLine*" "services::*Refill*" "services::file_table::WriteOut*" "services::WriteShiftedLine*"
+  "services::WriteNumberText*" "services::WriteWholeNumberText*"
+  "services::CountedNumber::catchUp*" "services::*ExactExpansion*" "operator new*" "std::__2::basic_string*"
+  "host::*WebHost::transcribe*" "host::*WebHost::dropOldestLines*")
+list(JOIN WEB_NEVER_WAITING "','" WEB_NEVER_WAITING)
+set(WEB_ASYNCIFY_REMOVE "-sASYNCIFY_REMOVE=['${WEB_NEVER_WAITING}']")
+# Every browser with WebAssembly SIMD has its bulk memory operations too: copies and fills of
+# memory become single instructions there.
+zovavere_web_program(zovavere-coder ${SITE_DIR} -msimd128 -msse2 -mbulk-memory)
 set(PLAIN_DIR ${CMAKE_BINARY_DIR}/without-simd)
 zovavere_web_program(zovavere-coder-without-simd ${PLAIN_DIR})
 # Both programs share the page's one zovavere-coder.js, which the build checks: the two glue

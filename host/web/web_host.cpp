@@ -1,11 +1,12 @@
 // The web host, a thin translator between the browser page (page.js) and the services.
-// Implements: the 640 x 480 picture on the page's canvas, drawn at most once a frame from
-// requestAnimationFrame and at once before every wait; keydown events as PC codes through the
-// hosts' key table (web_keys.h), every keydown, Ctrl+Break (held, one break); the browser's
-// clock; every wait and, during long output, a short pause each frame given back to the
-// browser through Asyncify, so the page stays responsive and an idle program costs no CPU; a
-// WebAudio beep; the transcript (the stream host's UTF-8 text) for the page's live region;
-// the files saved to the browser's storage whenever the program waits. (The name rules the page
+// Implements: the 640 x 480 picture on the page's canvas, drawn at once before every wait, from
+// requestAnimationFrame during a pause, and every few frames during long output; keydown
+// events as PC codes through the hosts' key table (web_keys.h), every keydown, Ctrl+Break
+// (held, one break); the browser's clock; every wait and, during long output, a short pause
+// each frame given back to the browser through Asyncify, so the page stays responsive and an
+// idle program costs no CPU; a WebAudio beep; the last lines of the transcript (the stream
+// host's UTF-8 text) for the page's live region; the files saved to the browser's storage
+// whenever the program waits. (The name rules the page
 // asks before it adds a file are the file service's, in app/web_names.cpp.)
 // Not implemented: no redirection (keyboard and screen are always the page's), no quit.
 #include "host/web/web_host.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -46,12 +48,47 @@ constexpr int kHeight = limits::kScreenHeight;
 constexpr std::int64_t kFrameMicroseconds = 1000000 / limits::kFramesPerSecond;
 constexpr std::size_t kMaxQueuedEvents = limits::kPageQueuedEvents;
 constexpr std::size_t kTranscriptKept = limits::kPageTranscriptKept;
-constexpr int kPresentsPerClockLook = limits::kPagePresentsPerClockLook;
+constexpr std::size_t kTranscriptLines = limits::kPageTranscriptLines;
+constexpr std::int64_t kClockLookMicroseconds = limits::kPageClockLookMicroseconds;
+constexpr std::int64_t kMostPresentsPerClockLook = limits::kPageMostPresentsPerClockLook;
+constexpr std::int64_t kRedrawMicroseconds = kFrameMicroseconds * limits::kPageFramesPerRedraw;
 
 struct Event {
   enum class Kind : std::uint8_t { keyDown, typed, breakKey };
   Kind kind;
   Key key;
+};
+
+// Codes of the transcript not yet handed to the page, in a buffer that grows by doubling, so
+// that a line is appended by one copy.
+class TranscriptCodes {
+ public:
+  void append(std::string_view codes) {
+    if (codes.size() > capacity_ - size_) grow(size_ + codes.size());
+    std::memcpy(data_.get() + size_, codes.data(), codes.size());
+    size_ += codes.size();
+  }
+  void dropFirst(std::size_t count) {
+    std::memmove(data_.get(), data_.get() + count, size_ - count);
+    size_ -= count;
+  }
+  void clear() { size_ = 0; }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data_.get(), size_}; }
+
+ private:
+  void grow(std::size_t wanted) {
+    const std::size_t capacity = std::max({wanted, 2 * capacity_, std::size_t{4096}});
+    auto data = std::make_unique<char[]>(capacity);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 class WebHost;
@@ -62,8 +99,12 @@ const Picture* lastPicture = nullptr;  // the last picture handed to a host, for
 class WebHost final : public Host {
  public:
   WebHost() {
-    for (int colour = 0; colour < limits::kColours; ++colour) palette_[colour] = base::PaletteColour(colour);
-    rgba_.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 255);
+    for (int colour = 0; colour < limits::kColours; ++colour) {
+      const base::Rgb rgb = base::PaletteColour(colour);
+      const std::uint8_t pixel[4] = {rgb.red, rgb.green, rgb.blue, 255};
+      std::memcpy(&palette_[colour], pixel, sizeof pixel);
+    }
+    rgba_.assign(static_cast<std::size_t>(kWidth) * kHeight, palette_[0]);
     start_ = emscripten_get_now();
     current = this;
   }
@@ -87,19 +128,14 @@ class WebHost final : public Host {
   void present(const Picture& picture, bool waiting) override {
     picture_ = &picture;
     lastPicture = &picture;
-    if (picture.version() == shownVersion_ && !exposed_) return;
     if (waiting) {
-      drawFrame();
+      if (changed()) drawFrame();
       return;
     }
-    if (!framePending_) {
-      framePending_ = true;
-      PageRequestFrame();
-    }
-    // Long output without a wait still lets the browser draw and take events once a frame.
-    if (++presentsSinceClockLook_ < kPresentsPerClockLook) return;
-    presentsSinceClockLook_ = 0;
-    if (now() - lastYield_ >= kFrameMicroseconds) yieldToBrowser();
+    // Long output without a wait lets the browser take events once a frame and redraws the
+    // screen every few frames: a redraw costs the browser about half a frame's time.
+    if (++presentsSinceClockLook_ < presentsPerClockLook_) return;
+    lookAtTheClock();
   }
 
   std::int64_t now() override { return static_cast<std::int64_t>((emscripten_get_now() - start_) * 1000.0); }
@@ -112,6 +148,8 @@ class WebHost final : public Host {
       if (deliver(sink)) return;
       const std::int64_t start = now();
       if (start >= deadline) return;
+      // What was printed since the last frame is drawn during the pause.
+      if (picture_ != nullptr && changed()) requestFrame();
       flushTranscript();
       PageIdle();
       PageWaitForEvent(static_cast<double>(deadline - start) / 1000.0);
@@ -132,6 +170,12 @@ class WebHost final : public Host {
     lineEnds_.push_back(transcript_.size());
     keepTranscriptBounded();
   }
+  void transcribeLine(std::string_view codes) override {
+    transcript_.append(codes);
+    lineEnds_.push_back(transcript_.size());
+    keepTranscriptBounded();
+  }
+  void transcribePlainLine(std::string_view codes) override { transcribeLine(codes); }
   void writeConsole(std::string_view text) override {
     flushTranscript();
     PageTranscript(text.data(), static_cast<int>(text.size()), 0);  // already UTF-8
@@ -178,22 +222,53 @@ class WebHost final : public Host {
     return true;
   }
 
+  bool changed() const { return picture_->version() != shownVersion_ || exposed_; }
+
+  void requestFrame() {
+    if (framePending_) return;
+    framePending_ = true;
+    PageRequestFrame();
+  }
+
+  // The picture in the page's colours, each text row converted only when it has changed.
   void drawFrame() {
     framePending_ = false;
     if (picture_ == nullptr) return;
-    std::uint8_t* out = rgba_.data();
-    for (int y = 0; y < kHeight; ++y) {
-      const std::uint8_t* row = picture_->pixelRow(y);
-      for (int x = 0; x < kWidth; ++x, out += 4) {
-        const base::Rgb& rgb = palette_[row[x] & 0x0F];
-        out[0] = rgb.red;
-        out[1] = rgb.green;
-        out[2] = rgb.blue;
+    for (int row = 1; row <= limits::kRows; ++row) {
+      const std::uint64_t version = picture_->rowVersion(row);
+      if (version == shownRowVersions_[row - 1] && !exposed_) continue;
+      shownRowVersions_[row - 1] = version;
+      for (int y = (row - 1) * limits::kCellHeight; y < row * limits::kCellHeight; ++y) {
+        const std::uint8_t* pixels = picture_->pixelRow(y);
+        std::uint32_t* out = rgba_.data() + static_cast<std::size_t>(y) * kWidth;
+        for (int x = 0; x < kWidth; ++x) out[x] = palette_[pixels[x] & 0x0F];
       }
     }
-    PageDrawFrame(rgba_.data());
+    PageDrawFrame(reinterpret_cast<const std::uint8_t*>(rgba_.data()));
     shownVersion_ = picture_->version();
     exposed_ = false;
+    lastDrawn_ = now();
+  }
+
+  // Once a frame, a moment for the browser; every few frames, with a redraw. Out of the way
+  // of the present that only counts.
+  [[gnu::noinline]] void lookAtTheClock() {
+    const std::int64_t time = now();
+    presentsPerClockLook_ = PresentsUntilNextLook(presentsSinceClockLook_, time - lastClockLook_);
+    presentsSinceClockLook_ = 0;
+    lastClockLook_ = time;
+    if (time - lastYield_ < kFrameMicroseconds) return;
+    // Asked for a frame before the redraw is due: the browser draws one that has waited.
+    if (time - lastDrawn_ >= kRedrawMicroseconds - kFrameMicroseconds && changed()) requestFrame();
+    yieldToBrowser();
+  }
+
+  // Presents to go by before the next look at the clock: as many as came in about
+  // kClockLookMicroseconds the last time, so that the yields keep to the frames however long a
+  // present takes.
+  static int PresentsUntilNextLook(std::int64_t presents, std::int64_t elapsed) {
+    const std::int64_t rate = presents * kClockLookMicroseconds / std::max<std::int64_t>(elapsed, 1);
+    return static_cast<int>(std::clamp<std::int64_t>(rate, 1, kMostPresentsPerClockLook));
   }
 
   void yieldToBrowser() {
@@ -201,13 +276,24 @@ class WebHost final : public Host {
     lastYield_ = now();
   }
 
+  // The page reads out no more than the last kTranscriptLines lines of what it is handed at a
+  // time, so older lines are dropped here: a long output costs a copy of each line, and the
+  // page is handed a few lines a frame. Beyond kTranscriptKept bytes, lines go as well; one
+  // long line is kept whole until it ends.
   void keepTranscriptBounded() {
-    if (transcript_.size() <= 2 * kTranscriptKept) return;
-    const auto kept = std::lower_bound(lineEnds_.begin(), lineEnds_.end(), transcript_.size() - kTranscriptKept);
-    if (kept == lineEnds_.end()) return;  // one long line: kept whole until it ends
-    const std::size_t cut = *kept;
-    transcript_.erase(0, cut);
-    lineEnds_.erase(lineEnds_.begin(), kept + 1);
+    if (lineEnds_.size() > 2 * kTranscriptLines || transcript_.size() > 2 * kTranscriptKept) dropOldestLines();
+  }
+  [[gnu::noinline]] void dropOldestLines() {
+    std::size_t dropped = 0;  // the lines to drop, from the oldest
+    if (lineEnds_.size() > 2 * kTranscriptLines) dropped = lineEnds_.size() - kTranscriptLines;
+    if (transcript_.size() > 2 * kTranscriptKept) {
+      const auto kept = std::lower_bound(lineEnds_.begin(), lineEnds_.end(), transcript_.size() - kTranscriptKept);
+      if (kept != lineEnds_.end()) dropped = std::max(dropped, static_cast<std::size_t>(kept - lineEnds_.begin()) + 1);
+    }
+    if (dropped == 0) return;
+    const std::size_t cut = lineEnds_[dropped - 1];
+    transcript_.dropFirst(cut);
+    lineEnds_.erase(lineEnds_.begin(), lineEnds_.begin() + static_cast<std::ptrdiff_t>(dropped));
     for (std::size_t& end : lineEnds_) end -= cut;
     linesDropped_ = true;
   }
@@ -216,30 +302,35 @@ class WebHost final : public Host {
     if (transcript_.empty() && lineEnds_.empty()) return;
     std::string utf8(base::kLongestUtf8 * transcript_.size() + lineEnds_.size() + 1, '\0');
     char* out = utf8.data();
+    const std::string_view codes = transcript_.view();
     std::size_t from = 0;
     for (const std::size_t end : lineEnds_) {
-      out = base::EncodeUtf8(std::string_view(transcript_).substr(from, end - from), out);
+      out = base::EncodeUtf8(codes.substr(from, end - from), out);
       *out++ = '\n';
       from = end;
     }
-    out = base::EncodeUtf8(std::string_view(transcript_).substr(from), out);
+    out = base::EncodeUtf8(codes.substr(from), out);
     PageTranscript(utf8.data(), static_cast<int>(out - utf8.data()), linesDropped_ ? 1 : 0);
     transcript_.clear();
     lineEnds_.clear();
     linesDropped_ = false;
   }
 
-  base::Rgb palette_[limits::kColours] = {};
-  std::vector<std::uint8_t> rgba_;
+  std::uint32_t palette_[limits::kColours] = {};  // red, green, blue and alpha bytes in memory order
+  std::vector<std::uint32_t> rgba_;                // the picture as the page's canvas takes it
   double start_ = 0;
   const Picture* picture_ = nullptr;
   std::uint64_t shownVersion_ = 0;
+  std::uint64_t shownRowVersions_[limits::kRows] = {};
   bool exposed_ = false;
   bool framePending_ = false;
   std::int64_t lastYield_ = 0;
+  std::int64_t lastDrawn_ = 0;
+  std::int64_t lastClockLook_ = 0;
   std::deque<Event> events_;
   int presentsSinceClockLook_ = 0;
-  std::string transcript_;  // codes not yet handed to the page
+  int presentsPerClockLook_ = 1;
+  TranscriptCodes transcript_;  // codes not yet handed to the page
   std::vector<std::size_t> lineEnds_;  // where lines of it end
   bool linesDropped_ = false;
 };

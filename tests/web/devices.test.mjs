@@ -362,10 +362,17 @@ for (const engine of ENGINES) {
       await page.close();
     });
 
-    test('a file dropped during a coding is saved at its end, and the output never half-written', async () => {
-      // Every write to the storage is noted with the files the program has open for writing.
+    test('a file dropped during a coding is saved at its end, the output never half-written, the screen redrawn', async () => {
+      // Every write to the storage is noted with the files the program has open for writing, and
+      // every picture drawn with whether the output is open.
       const notePuts = () => {
         window.storagePuts = [];
+        window.framesDrawn = [];
+        const putImageData = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (...given) {
+          window.framesDrawn.push(Module.FS.streams.some(stream => stream && stream.path === '/files/long.c11'));
+          return putImageData.apply(this, given);
+        };
         const put = IDBObjectStore.prototype.put;
         IDBObjectStore.prototype.put = function (value, key) {
           const open = Module.FS.streams.filter(stream => stream && (stream.flags & 3) !== 0).map(stream => stream.path);
@@ -375,20 +382,31 @@ for (const engine of ENGINES) {
       };
       const program = await openProgram({ before: notePuts });
       const { page } = program;
-      const line = 'A long line of a long file to keep the coder busy for a while.\r\n';
-      await program.upload('long.txt', Buffer.from(line.repeat(Math.ceil(40 * 1048576 / line.length))));
+      // Short lines, so that the coding lasts many frames: the page codes them a line at a time.
+      const line = 'Lines keep it busy.\r\n';
+      const lines = Math.ceil(40 * 1048576 / line.length);
+      await program.upload('long.txt', Buffer.from(line.repeat(lines)));
       await program.waitFor('long.txt saved', async () => 'long.txt' in await program.storedFiles(), MENU_TIMEOUT);
       await program.typeLine('1');
       await program.waitForScreen('the name prompt', shows(CODE_PROMPT));
+      // The file is dropped at the first moment the program gives the browser with the output
+      // open, which a look from here could miss on a fast machine.
+      const droppedDuringCoding = page.evaluate(() => new Promise(resolve => {
+        const started = performance.now();
+        const watch = setInterval(() => {
+          const coding = Module.FS.streams.some(stream => stream && stream.path === '/files/long.c11');
+          if (!coding && performance.now() - started < 60000) return;
+          clearInterval(watch);
+          if (coding) {
+            const transfer = new DataTransfer();
+            transfer.items.add(new File(['Dropped meanwhile.\r\n'], 'meanwhile.txt'));
+            document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+          }
+          resolve(coding);
+        }, 1);
+      }));
       await program.typeLine('long.txt');
-      await program.waitForScreen('the coding', shows('Line'));
-      const droppedDuringCoding = await page.evaluate(() => {
-        const transfer = new DataTransfer();
-        transfer.items.add(new File(['Dropped meanwhile.\r\n'], 'meanwhile.txt'));
-        document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-        return Module.FS.streams.some(stream => stream && stream.path === '/files/long.c11');
-      });
-      assert.ok(droppedDuringCoding, 'the coding ended before the drop: the file is too short for this machine');
+      assert.ok(await droppedDuringCoding, 'the output was never open while the page had a moment');
       await program.waitForScreen('the end of the coding', shows(RETURN_PROMPT), 5 * MENU_TIMEOUT);
       const size = await page.evaluate(() => Module.FS.stat('/files/long.c11').size);
       const stored = await program.waitFor('the save at the end', async () => {
@@ -400,6 +418,35 @@ for (const engine of ENGINES) {
       const duringCoding = puts.filter(put => put.open.includes('/files/long.c11'));
       assert.deepEqual(duringCoding, [], 'written to the storage while the output was open');
       assert.deepEqual(puts.filter(put => put.key === '/files/long.c11').map(put => put.size), [size]);
+
+      // The screen moved while the program coded, not only once it waited; and the last picture is
+      // whole: the canvas is black in the blank cells and not in those with a letter or a digit.
+      const duringCodingFrames = (await page.evaluate(() => window.framesDrawn)).filter(open => open).length;
+      assert.ok(duringCodingFrames >= 1, 'no picture drawn during the coding');
+      const stale = await page.evaluate(rows => {
+        const shown = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+        const found = [];
+        rows.forEach((row, r) => [...row].forEach((character, c) => {
+          if (character !== ' ' && !/[A-Za-z0-9]/.test(character)) return;
+          let lit = false;
+          for (let y = r * 16; y < r * 16 + 16; ++y) {
+            for (let x = c * 8; x < c * 8 + 8; ++x) {
+              const at = (y * 640 + x) * 4;
+              if (shown[at] + shown[at + 1] + shown[at + 2] > 0) lit = true;
+            }
+          }
+          if (lit !== (character !== ' ')) found.push(`row ${r + 1}, column ${c + 1} ('${character}')`);
+        }));
+        return found;
+      }, textRows(await program.cellView()));
+      assert.deepEqual(stale.slice(0, 10), [], 'cells of the canvas unlike the screen');
+
+      // The live region ends with the last of the coding's lines, one after another, up to the last.
+      const spoken = await page.$$eval('#transcript div', lines => lines.map(shown => shown.textContent));
+      const counted = spoken.map(text => /^Line +(\d+) +difference = +\d+ $/.exec(text)).filter(Boolean).map(found => Number(found[1]));
+      const last = counted.slice(-50);
+      assert.ok(spoken.length <= 100, `${spoken.length} lines read out`);
+      assert.deepEqual(last, last.map((_, i) => lines - last.length + 1 + i), 'the coding\'s last lines, in order');
       await page.close();
     });
 
@@ -451,13 +498,16 @@ for (const engine of ENGINES) {
         return;
       }
       assert.equal(await page.evaluate(() => document.fullscreenElement.id), 'screen-area');
-      assert.equal(await page.$eval('#full-screen', button => button.getAttribute('aria-pressed')), 'true');
+      // The button follows the full-screen change event, which comes a moment after the change.
+      const pressed = value => page.waitForFunction(expected =>
+        document.getElementById('full-screen').getAttribute('aria-pressed') === expected, { timeout: 5000 }, value);
+      await pressed('true');
       // Alt+Enter on the screen leaves it (the button is not shown in full screen).
       await page.keyboard.down('AltLeft');
       await page.keyboard.press('Enter');
       await page.keyboard.up('AltLeft');
       await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
-      assert.equal(await page.$eval('#full-screen', button => button.getAttribute('aria-pressed')), 'false');
+      await pressed('false');
       await page.close();
     });
   });
