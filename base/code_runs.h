@@ -121,12 +121,15 @@ inline bool AnyCodeOutside(std::string_view text, unsigned lowest, unsigned high
 }
 #endif
 
-// Copies the codes to `to`; short texts (the pieces of a progress line) with a few fixed-size
+// Copies the codes to `to`; short texts (a progress line and its pieces) with a few fixed-size
 // moves that overlap, instead of a call.
-inline void CopyCodes(char* to, std::string_view from) {
+[[gnu::always_inline]] inline void CopyCodes(char* to, std::string_view from) {
   const std::size_t n = from.size();
   const char* const f = from.data();
-  if (n > 16 && n <= 32) {
+  if (n > 32 && n <= 64) {
+    std::memcpy(to, f, 32);
+    std::memcpy(to + n - 32, f + n - 32, 32);
+  } else if (n > 16 && n <= 32) {
     std::memcpy(to, f, 16);
     std::memcpy(to + n - 16, f + n - 16, 16);
   } else if (n >= 8 && n <= 16) {
@@ -166,13 +169,17 @@ inline void CopyCodes(char* to, std::string_view from) {
 }
 
 // Sets `n` bytes at `to` to `value`, in the same way.
-inline void FillCodes(void* to, unsigned char value, std::size_t n) {
+[[gnu::always_inline]] inline void FillCodes(void* to, unsigned char value, std::size_t n) {
   auto* const t = static_cast<char*>(to);
   const std::uint64_t word = 0x0101010101010101 * std::uint64_t{value};  // the value in every byte
-  if (n >= 16 && n <= 32) {
-    const std::uint64_t block[2] = {word, word};
-    std::memcpy(t, block, 16);
-    std::memcpy(t + n - 16, block, 16);
+  // Fixed-size sets, which the compiler makes from the value in a register (a block built in
+  // memory and read back as one would stall on the read).
+  if (n > 32 && n <= 64) {
+    std::memset(t, value, 32);
+    std::memset(t + n - 32, value, 32);
+  } else if (n >= 16 && n <= 32) {
+    std::memset(t, value, 16);
+    std::memset(t + n - 16, value, 16);
   } else if (n >= 8 && n < 16) {
     std::memcpy(t, &word, 8);
     std::memcpy(t + n - 8, &word, 8);

@@ -113,8 +113,8 @@ class Host {
   // then not handed to it after every print.
   virtual bool showsPictures() const { return true; }
 
-  // False for a host that never shows the screen nor keeps a transcript of it: the program's
-  // printing is then skipped, not drawn into a grid nobody sees.
+  // False for a host that never shows the screen nor keeps a transcript of it, asked once when
+  // it is attached: the program's printing is then skipped, not drawn into a grid nobody sees.
   virtual bool keepsScreen() const { return true; }
 
   // True when keyboard input or screen output is not the console (no "Hit any key" prompt).

@@ -65,6 +65,9 @@ class UsableDifferences {
   std::uint32_t refused_ = 0;  // bit d: difference d makes a 10, 13 or 26 (d is 26 at most)
 };
 
+// The progress line of every line coded: "Line", its number, "difference =" and its difference.
+const ProgressForm kProgressForm("Line ", " difference = ");
+
 // Floor(RandomValue() * 126) + 1: a whole number from 1 to 126, worked out in integers.
 int DrawDifference() { return RandomWholeBelow(kLargestDifference) + 1; }
 
@@ -126,7 +129,7 @@ void CodeBufferedLines() {
     lineNumber.countOne();
     const LineView line = ReadLine(kInputFile);
     const int difference = DifferenceFor(line);
-    PrintProgressLine("Line ", lineNumber, " difference = ", static_cast<number>(difference));
+    PrintProgressLine(kProgressForm, lineNumber, static_cast<number>(difference));
     // The count line and the coded line are one unit: no end of the program between them. The
     // difference keeps every character within 0-255 (DifferenceFor), so the coded line cannot fail.
     WriteWholeNumberAndShiftedLine(kOutputFile, CountFor(line, difference), line, difference);

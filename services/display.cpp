@@ -25,7 +25,8 @@ struct Band {
   std::uint8_t pixels[kBandHeight][kWidth];
   std::uint8_t codes[limits::kColumns];
   std::uint8_t colours[limits::kColumns];
-  unsigned __int128 pending;  // bit c: the glyph of column c + 1 is not drawn into the pixels yet
+  // Bit c % 64 of word c / 64: the glyph of column c + 1 is not drawn into the pixels yet.
+  std::uint64_t pending[2];
   bool blackPending;  // the pixels are to be cleared before the pending glyphs are drawn
   std::uint64_t stamp;  // the picture's version when the band last changed
 };
@@ -61,16 +62,32 @@ void Settle(Band& band) {
     std::memset(band.pixels, 0, sizeof band.pixels);
     band.blackPending = false;
   }
-  for (; band.pending != 0; band.pending &= band.pending - 1) {
-    const auto low = static_cast<std::uint64_t>(band.pending);
-    PaintGlyph(band, low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<std::uint64_t>(band.pending >> 64)));
+  for (int word = 0; word < 2; ++word) {
+    for (std::uint64_t& bits = band.pending[word]; bits != 0; bits &= bits - 1) {
+      PaintGlyph(band, 64 * word + __builtin_ctzll(bits));
+    }
   }
 }
 
+// Marks `count` columns from column `first` + 1 on as pending: with one word when they lie in
+// the first 64 columns, as a progress line does.
+void MarkPending(Band& band, std::size_t first, std::size_t count) {
+  if (count == 0) return;
+  if (first + count <= 64) {
+    band.pending[0] |= (~std::uint64_t{0} >> (64 - count)) << first;
+    return;
+  }
+  const unsigned __int128 bits = ((static_cast<unsigned __int128>(1) << count) - 1) << first;
+  band.pending[0] |= static_cast<std::uint64_t>(bits);
+  band.pending[1] |= static_cast<std::uint64_t>(bits >> 64);
+}
+
+// The colours stay: a cell's colour counts only beside a code that was drawn with it, and code
+// 0's glyph has no pixel to colour.
 void Blank(Band& band) {
   std::memset(band.codes, 0, sizeof band.codes);
-  std::memset(band.colours, 0, sizeof band.colours);
-  band.pending = 0;
+  band.pending[0] = 0;
+  band.pending[1] = 0;
   band.blackPending = true;
 }
 
@@ -164,7 +181,7 @@ void DrawGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
   Band& b = Screen().band(row);
   b.codes[column - 1] = code;
   b.colours[column - 1] = colour;
-  b.pending |= static_cast<unsigned __int128>(1) << (column - 1);
+  b.pending[(column - 1) / 64] |= std::uint64_t{1} << ((column - 1) % 64);
   Screen().touch(b);
 }
 
@@ -175,7 +192,7 @@ void DrawGlyphs(int row, int column, std::string_view codes, std::uint8_t colour
   const std::size_t first = static_cast<std::size_t>(column - 1);
   base::CopyCodes(reinterpret_cast<char*>(b.codes + first), codes);
   base::FillCodes(b.colours + first, colour, codes.size());
-  b.pending |= ((static_cast<unsigned __int128>(1) << codes.size()) - 1) << first;
+  MarkPending(b, first, codes.size());
   Screen().touch(b);
 }
 

@@ -10,17 +10,21 @@ namespace services {
 namespace {
 host::Host* attached = nullptr;
 bool picturesShown = true;  // the attached host's showsPictures
+bool screenKept = true;     // the attached host's keepsScreen
 }  // namespace
 
 void AttachHost(host::Host& platform) {
   attached = &platform;
   picturesShown = platform.showsPictures();
+  screenKept = platform.keepsScreen();
 }
 
 host::Host& Platform() {
   assert(attached != nullptr && "no host attached");
   return *attached;
 }
+
+bool ScreenKept() { return screenKept; }
 
 void RefreshDisplay() {
   if (picturesShown) Platform().present(display::CurrentPicture(), false);

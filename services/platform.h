@@ -10,6 +10,9 @@ namespace services {
 void AttachHost(host::Host& platform);
 host::Host& Platform();
 
+// The attached host's keepsScreen, asked once when it was attached.
+bool ScreenKept();
+
 // Shows the screen if the host's frame rate allows (after printing).
 void RefreshDisplay();
 

@@ -2,6 +2,9 @@
 // the control codes that move the cursor or clear the screen.
 #include "services/screen.h"
 
+#include <array>
+#include <cstring>
+
 #include "base/limits.h"
 #include "base/code_runs.h"
 #include "services/display.h"
@@ -20,9 +23,6 @@ struct ScreenState {
 ScreenState state;
 
 constexpr int kLastTextRow = limits::kTextAreaRows;
-
-// A host that shows no screen and keeps no transcript is printed nothing.
-bool ScreenKept() { return Platform().keepsScreen(); }
 
 void WriteTabBlanks() {
   do {
@@ -60,69 +60,108 @@ void PlaceCursor(int row, int column, const Where& where) {
 
 namespace {
 
-// The last progress line put together, kept: the next one has the same pieces and a count one
-// on, so its text up to the value is the last one with the count's last digits rewritten, and
-// only the value's text is written anew. It is put together from its pieces when they differ,
-// the count is not a whole number below 10^7 or it gains a digit. Whether it holds only glyphs,
-// and only plain ASCII, is known from its pieces (a number's text is both), so that the line is
-// not read back before it is shown.
+// The last progress line put together, kept: the next one has the same form and a count one
+// on, so its text up to the value is the last one with the count's last digits rewritten (or,
+// from 10^7 on, the same), and only the value's text is written anew. It is put together from
+// its pieces when the form is another or the count's text is neither of those. Whether it holds
+// only glyphs, and only plain ASCII, is known from its pieces (a number's text is both), so
+// that the line is not read back before it is shown.
 class ProgressLine {
  public:
-  std::string_view text(std::string_view before, const CountedNumber& counted, std::string_view between,
-                        number value) {
-    if (!(countKept_ && samePieces(before, between) && countOne(counted.value()))) build(before, counted, between);
+  std::string_view text(const ProgressForm& form, const CountedNumber& counted, number value) {
+    if (!(form.identity() == identity_ && countOne(counted))) [[unlikely]] build(form, counted);
     if (!fits_) return {};
-    length_ = static_cast<std::size_t>(WritePrintedNumber(value, codes_ + valueStart_) - codes_);
+    length_ = static_cast<std::size_t>(writeValue(value, codes_ + valueStart_) - codes_);
     return {codes_, length_};
   }
   // It fits on what is left of the row from the column and holds only glyphs.
   bool printable(int column) const {
-    return fits_ && onlyGlyphs_ && length_ <= static_cast<std::size_t>(limits::kHangingColumn - column);
+    return glyphsFit_ && length_ <= static_cast<std::size_t>(limits::kHangingColumn - column);
   }
   bool plainAscii() const { return plainAscii_; }
 
  private:
-  bool samePieces(std::string_view before, std::string_view between) const {
-    return before.size() == beforeLength_ && between.size() == betweenLength_ && base::SameCodes(codes_, before) &&
-           base::SameCodes(codes_ + valueStart_ - betweenLength_, between);
+  // The printed texts of the whole numbers a line's value usually is (0-127), made once.
+  struct SmallValue {
+    char codes[8];  // room for " 127 " and more, so that one fixed copy writes any of them
+    std::size_t length;
+  };
+  static constexpr std::uint32_t kSmallValues = 128;
+  static const std::array<SmallValue, kSmallValues> kSmallValueTexts;
+
+  // WritePrintedNumber(value, out), from the table when the value is a small whole number.
+  static char* writeValue(number value, char* out) {
+    const auto whole = static_cast<std::int32_t>(value);  // any value beyond is told apart below
+    if (static_cast<std::uint32_t>(whole) >= kSmallValues || static_cast<number>(whole) != value) [[unlikely]] {
+      return WritePrintedNumber(value, out);
+    }
+    const SmallValue& text = kSmallValueTexts[whole];
+    std::memcpy(out, text.codes, sizeof text.codes);
+    return out + text.length;
   }
-  // The count one on from the kept one (or the same), its last digits rewritten in place.
-  bool countOne(number next) {
+
+  // The count one on from the kept one (or the same), its last digits rewritten in place; or
+  // any count whose text is the kept one's (from 10^7 on the text changes once in ten counts).
+  bool countOne(const CountedNumber& counted) {
+    const number next = counted.value();
     if (next == counted_) return true;
-    const std::size_t lastDigit = valueStart_ - betweenLength_ - 2;  // before the blank that ends the count
-    if (next != counted_ + 1 || !(next < 1e7f) || !AddOneToDigits(codes_ + lastDigit)) return false;
+    const std::size_t lastDigit = countStart_ + countLength_ - 2;  // before the blank that ends the count
+    if (countKept_ && next == counted_ + 1 && next < 1e7f && AddOneToDigits(codes_ + lastDigit)) {
+      counted_ = next;
+      return true;
+    }
+    if (next < 1e7f) [[unlikely]] return false;
+    const std::string_view text = counted.printed();
+    if (text.size() != countLength_ || !base::SameCodes(codes_ + countStart_, text)) return false;
     counted_ = next;
     return true;
   }
-  void build(std::string_view before, const CountedNumber& counted, std::string_view between) {
+  // Apart from the line's usual way, which then keeps its registers to itself.
+  [[gnu::noinline]] void build(const ProgressForm& form, const CountedNumber& counted) {
+    const std::string_view before = form.before();
+    const std::string_view between = form.between();
+    identity_ = 0;  // none until the line is built
     countKept_ = false;
+    glyphsFit_ = false;
     fits_ = before.size() + between.size() <= static_cast<std::size_t>(limits::kColumns);
     if (!fits_) return;
-    onlyGlyphs_ = screen::OnlyGlyphs(before) && screen::OnlyGlyphs(between);
+    glyphsFit_ = screen::OnlyGlyphs(before) && screen::OnlyGlyphs(between);
     plainAscii_ = !base::AnyCodeOutside(before, 32, 126) && !base::AnyCodeOutside(between, 32, 126);
     const std::string_view countText = counted.printed();
     base::CopyCodes(codes_, before);
     base::CopyCodes(codes_ + before.size(), countText);
     base::CopyCodes(codes_ + before.size() + countText.size(), between);
-    beforeLength_ = before.size();
-    betweenLength_ = between.size();
+    countStart_ = before.size();
+    countLength_ = countText.size();
     valueStart_ = before.size() + countText.size() + between.size();
     counted_ = counted.value();
+    identity_ = form.identity();
     // A whole count below 10^7 is written as a blank, its digits and a blank.
     countKept_ = counted_ >= 0 && counted_ < 1e7f && static_cast<number>(static_cast<std::uint32_t>(counted_)) == counted_;
   }
 
   char codes_[limits::kColumns + 2 * (kLongestNumberText + 1)];
   std::size_t length_ = 0;
-  std::size_t beforeLength_ = 0;
-  std::size_t betweenLength_ = 0;
+  std::uint64_t identity_ = 0;  // the form's
+  std::size_t countStart_ = 0;
+  std::size_t countLength_ = 0;
   std::size_t valueStart_ = 0;  // just after the between piece
   number counted_ = 0;
-  bool countKept_ = false;  // the count is whole and below 10^7, and the pieces are kept
+  bool countKept_ = false;  // the count is whole and below 10^7: its text is its digits
   bool fits_ = false;       // the pieces can fit a row together (else the text is empty)
-  bool onlyGlyphs_ = false;
+  bool glyphsFit_ = false;  // they fit and hold only glyphs
   bool plainAscii_ = false;
 };
+const std::array<ProgressLine::SmallValue, ProgressLine::kSmallValues> ProgressLine::kSmallValueTexts = [] {
+  std::array<SmallValue, kSmallValues> texts{};
+  for (std::uint32_t whole = 0; whole < kSmallValues; ++whole) {
+    char text[kLongestNumberText + 1];
+    const auto length = static_cast<std::size_t>(WritePrintedNumber(static_cast<number>(whole), text) - text);
+    std::memcpy(texts[whole].codes, text, length);
+    texts[whole].length = length;
+  }
+  return texts;
+}();
 ProgressLine progressLine;
 
 // A line of glyphs that fits on what is left of the row, drawn and transcribed as one text.
@@ -136,6 +175,17 @@ void PrintJoinedLine(std::string_view text, bool plainAscii) {
   screen::LineEnd(false);
   RefreshDisplay();
 }
+
+// The pieces of a progress line printed one by one.
+[[gnu::noinline]] void PrintPieces(const ProgressForm& form, const CountedNumber& counted, number value) {
+  PrintText(form.before());
+  PrintText(counted.printed());
+  PrintText(form.between());
+  PrintNumberLine(value);
+}
+
+// The identity of the last form made; 0 is none's.
+std::uint64_t lastFormIdentity = 0;
 
 }  // namespace
 
@@ -155,17 +205,16 @@ void PrintNumberLine(number x) {
   if (ScreenKept()) PrintLine(PrintedNumber(x));
 }
 
-void PrintProgressLine(std::string_view before, const CountedNumber& counted, std::string_view between,
-                       number value) {
+ProgressForm::ProgressForm(std::string_view before, std::string_view between)
+    : before_(before), between_(between), identity_(++lastFormIdentity) {}
+
+void PrintProgressLine(const ProgressForm& form, const CountedNumber& counted, number value) {
   if (!ScreenKept()) return;
   // When the pieces are all glyphs and fit together on what is left of the row, none of them
   // starts a new row and none wraps: they are drawn and transcribed as one text.
-  const std::string_view line = progressLine.text(before, counted, between, value);
+  const std::string_view line = progressLine.text(form, counted, value);
   if (progressLine.printable(state.column)) return PrintJoinedLine(line, progressLine.plainAscii());
-  PrintText(before);
-  PrintText(counted.printed());
-  PrintText(between);
-  PrintNumberLine(value);
+  PrintPieces(form, counted, value);
 }
 
 namespace screen {

@@ -30,11 +30,25 @@ void PrintLine(std::string_view text);
 void PrintNumber(number x);
 // As PrintNumber, then a line end.
 void PrintNumberLine(number x);
+// The fixed texts of a progress line: the one before the count and the one between the count
+// and the value. Each form made is told apart from every other by its identity (a copy keeps
+// it), so that a line of the same form as the last one printed is known without comparing texts.
+class ProgressForm {
+ public:
+  ProgressForm(std::string_view before, std::string_view between);
+  std::string_view before() const { return before_; }
+  std::string_view between() const { return between_; }
+  std::uint64_t identity() const { return identity_; }
+
+ private:
+  Text before_;
+  Text between_;
+  std::uint64_t identity_;
+};
 // The progress line of a long operation ("Line 12 difference = 7"), shown at little cost: as
-// PrintText(before), PrintNumber(counted.value()), PrintText(between), PrintNumberLine(value),
-// the row-fit rule applying to each piece on its own.
-void PrintProgressLine(std::string_view before, const CountedNumber& counted, std::string_view between,
-                       number value);
+// PrintText(form.before()), PrintNumber(counted.value()), PrintText(form.between()),
+// PrintNumberLine(value), the row-fit rule applying to each piece on its own.
+void PrintProgressLine(const ProgressForm& form, const CountedNumber& counted, number value);
 
 namespace screen {
 

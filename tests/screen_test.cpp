@@ -193,7 +193,7 @@ TEST(Printing, AHostThatKeepsNoScreenIsPrintedNothing) {
     PrintLine("Coding..");
     PrintNumber(12);
     PrintNumberLine(7);
-    PrintProgressLine("Line ", CountedNumber(3), " difference = ", 5);
+    PrintProgressLine(ProgressForm("Line ", " difference = "), CountedNumber(3), 5);
     after = CursorNow();
   });
   for (int row = 1; row <= 3; ++row) EXPECT_EQ(ScreenRow(row), "") << "row " << row;
@@ -253,7 +253,7 @@ TEST(Printing, AProgressLineIsTheSeparatePrints) {
         PrintNumberLine(pieces.value);
       });
       const auto joined = shown(place, [&] {
-        PrintProgressLine(pieces.before, CountedNumber(pieces.counted), pieces.between, pieces.value);
+        PrintProgressLine(ProgressForm(pieces.before, pieces.between), CountedNumber(pieces.counted), pieces.value);
       });
       EXPECT_EQ(joined, separate) << "case " << (&pieces - cases) << " at " << place.row << "," << place.column;
     }
@@ -272,14 +272,20 @@ TEST(DisplayDeathTest, RefusesGlyphsBeyondTheRow) {
 
 // A run of progress lines, each printed on from the last one's text, shows and transcribes what
 // the separate prints would: counts across a change in their digits' count (9 to 10, 99 to 100,
-// 10^7 and 2^24, where the text takes other forms), values of one, two and three digits, a
-// count that jumps, pieces that change (one of the same length), a line that does not start in
-// column 1, and the screen scrolling under all of them.
+// 10^7 and 2^24, where the text takes other forms), counts beyond 10^7 whose text stays or
+// changes (one on, and jumps), values of one, two and three digits and either side of the
+// small values' table (127, 128, a half), a count that jumps, forms that change (one with
+// pieces of the same length, one with the same pieces, and a copy), a line that does not start
+// in column 1, and the screen scrolling under all of them.
 TEST(Printing, ProgressLinesInARunAreTheSeparatePrints) {
+  const ProgressForm usual("Line ", " difference = ");
+  const ProgressForm other("Line ", " different  = ");
+  const ProgressForm sameTexts("Line ", " difference = ");
+  const ProgressForm copy = usual;
   struct Step {
     number counted;
     number value;
-    const char* between = " difference = ";
+    const ProgressForm* form = nullptr;  // the usual one
     const char* lead = "";  // printed just before the line
   };
   std::vector<Step> steps;
@@ -291,28 +297,39 @@ TEST(Printing, ProgressLinesInARunAreTheSeparatePrints) {
   countFrom(1, 12);
   countFrom(97, 6);
   countFrom(9999997, 5);
+  countFrom(12345670, 8);        // from 10^7 on the text changes once in ten counts
+  steps.push_back({12345690, 5});  // jumps to another text, then within it
+  steps.push_back({12345694, 6});
   countFrom(16777214, 4);
   countFrom(40, 3);
   steps.push_back({44, 8});  // a count that jumps
-  steps.push_back({45, 8, " different  = "});
-  steps.push_back({46, 8, " different  = "});
-  steps.push_back({47, 9, " difference = ", "ab"});
+  steps.push_back({45, 8, &other});
+  steps.push_back({46, 8, &other});
+  steps.push_back({47, 9, &usual, "ab"});
   steps.push_back({48, 9});
   steps.push_back({49, -1.5f});
   steps.push_back({50, 2});
   steps.push_back({51, 1e7f});
   steps.push_back({52, 1});
+  steps.push_back({53, 127});
+  steps.push_back({54, 128});
+  steps.push_back({55, 0.5f});
+  steps.push_back({56, 127, &sameTexts});
+  steps.push_back({57, 4, &sameTexts});
+  steps.push_back({58, 4, &copy});
+  steps.push_back({59, 40});
   auto shown = [&](bool joined) {
     std::vector<std::string> rows;
     const host::TestHost host = RunOnScreen([&] {
       for (const Step& step : steps) {
         PrintText(step.lead);
+        const ProgressForm& form = step.form != nullptr ? *step.form : usual;
         if (joined) {
-          PrintProgressLine("Line ", CountedNumber(step.counted), step.between, step.value);
+          PrintProgressLine(form, CountedNumber(step.counted), step.value);
         } else {
-          PrintText("Line ");
+          PrintText(form.before());
           PrintNumber(step.counted);
-          PrintText(step.between);
+          PrintText(form.between());
           PrintNumberLine(step.value);
         }
       }

@@ -79,12 +79,21 @@ class StreamHost final : public Host, private InputBytes {
     out_[outLength_++] = '\n';
     if (outLength_ >= kFlushSize) flush();
   }
+  // A progress line of 17-64 codes: its bytes and a line feed, with nothing called (and so no
+  // register saved) unless the buffer is full. Other lengths take the way of any plain line.
   void transcribePlainLine(std::string_view codes) override {
-    if (codes.size() > kPieceCodes) return transcribeLine(codes);
-    base::CopyCodes(out_.get() + outLength_, codes);
-    outLength_ += codes.size();
-    out_[outLength_++] = '\n';
-    if (outLength_ >= kFlushSize) flush();
+    if (codes.size() <= 16 || codes.size() > 64) [[unlikely]] return transcribeOtherPlainLine(codes);
+    char* const to = out_.get() + outLength_;
+    if (codes.size() <= 32) {  // two moves that overlap
+      std::memcpy(to, codes.data(), 16);
+      std::memcpy(to + codes.size() - 16, codes.data() + codes.size() - 16, 16);
+    } else {
+      std::memcpy(to, codes.data(), 32);
+      std::memcpy(to + codes.size() - 32, codes.data() + codes.size() - 32, 32);
+    }
+    to[codes.size()] = '\n';
+    outLength_ += codes.size() + 1;
+    if (outLength_ >= kFlushSize) [[unlikely]] return flushNow();
   }
   void writeConsole(std::string_view text) override {
     flush();
@@ -142,6 +151,14 @@ class StreamHost final : public Host, private InputBytes {
       ended_ = true;
       return false;
     }
+  }
+  [[gnu::noinline, gnu::cold]] void flushNow() { flush(); }
+  [[gnu::noinline]] void transcribeOtherPlainLine(std::string_view codes) {
+    if (codes.size() > kPieceCodes) return transcribeLine(codes);
+    base::CopyCodes(out_.get() + outLength_, codes);
+    outLength_ += codes.size();
+    out_[outLength_++] = '\n';
+    if (outLength_ >= kFlushSize) flush();
   }
   void flush() {
     writeAll(std::string_view(out_.get(), outLength_));

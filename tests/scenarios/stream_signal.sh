@@ -66,3 +66,25 @@ if [ "$status" -ne 0 ] || ! grep -qF "File coded" out; then
   exit 1
 fi
 echo "a named pipe as the input reads as an empty file"
+
+# SIGTERM in the middle of a v1.1 coding of lines that never end: the transcript holds whole
+# progress lines numbered on from 1, and the .c11 file whole pairs, at least one for every
+# progress line shown.
+mkfifo lines.txt
+(yes $'ab\r' >lines.txt 2>/dev/null) &
+lines_writer=$!
+run_until $'1\nlines.txt\n' 'Line  2000  difference'
+kill "$lines_writer" 2>/dev/null || true
+wait "$lines_writer" 2>/dev/null || true
+shown=$(sed -n '/^Coding\.\.$/,$p' out | tail -n +2)
+if ! printf '%s\n' "$shown" | awk '$0 != "Line  " NR "  difference =  " $5 " " || $5 < 1 || $5 > 126 { exit 1 }'; then
+  echo "SIGTERM while coding v1.1: the progress lines are not whole lines numbered from 1"
+  exit 1
+fi
+count=$(printf '%s\n' "$shown" | wc -l)
+file_lines=$(wc -l <lines.c11)
+if [ $((file_lines % 2)) -ne 1 ] || [ $(((file_lines - 1) / 2)) -lt "$count" ]; then
+  echo "SIGTERM while coding v1.1: $file_lines lines in the .c11 file for $count progress lines"
+  exit 1
+fi
+echo "SIGTERM while coding v1.1: $count whole progress lines, $(((file_lines - 1) / 2)) whole pairs"
