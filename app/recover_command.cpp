@@ -74,6 +74,9 @@ class OutputWriter : public recovery::Sink {
     if (!writing_ || (omitUncertain_ && line.state == recovery::LineState::uncertain)) return;
     services::WriteLine(file_, line.text);
   }
+  void certainLines(const recovery::CertainLines& lines) override {
+    if (writing_) services::WriteEndedLines(file_, lines.written, lines.ends);
+  }
   void unreadable(std::int64_t, std::int64_t) override {}
   void padding(std::int64_t, std::int64_t) override {}
 
