@@ -439,8 +439,8 @@ void BatchProgress::endFile() {
   shownLength_ = 0;
 }
 
-void RunBatch(Command command, const std::vector<std::string>& files, const BatchOptions& options, std::FILE* output,
-              std::FILE* errors, BatchProgress* progress) {
+int RunBatch(Command command, const std::vector<std::string>& files, const BatchOptions& options, std::FILE* output,
+             std::FILE* errors, BatchProgress* progress) {
   // The batch's rules hold for its run only: whatever ends it (a quit, a signal), the outputs
   // still open are given up under them before the end sequence runs.
   struct BatchRules {
@@ -458,7 +458,7 @@ void RunBatch(Command command, const std::vector<std::string>& files, const Batc
   } rules;
   SeedGeneratorFromClock();
   Batch batch(command, options, output, errors, progress);
-  services::EndProgram(batch.run(files));
+  return batch.run(files);
 }
 
 }  // namespace app

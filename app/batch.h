@@ -54,12 +54,12 @@ services::file_names::GivenName CharactersOf(std::string_view name);
 // options say to add to it or replace it, every output whole or not at all.
 services::OutputRule BatchOutputRule(const BatchOptions& options, bool toStandardOutput);
 
-// The body of a batch run, for RunProgram: seeds the generator from the clock as the opening
-// does, runs the command on each file (code, codeV10 or decode) and ends the program with 0
-// when every file succeeded, else the error number of the first that failed (1 for a refusal,
-// or when `output` could not be written). `output` gets the name of each file written,
-// `errors` a line per failure or warning.
-[[noreturn]] void RunBatch(Command command, const std::vector<std::string>& files, const BatchOptions& options,
-                           std::FILE* output, std::FILE* errors, BatchProgress* progress);
+// The body of a batch run, for RunProgramToStatus: seeds the generator from the clock as the
+// opening does, runs the command on each file (code, codeV10 or decode) and returns 0 when
+// every file succeeded, else the error number of the first that failed (1 for a refusal, or
+// when `output` could not be written). `output` gets the name of each file written, `errors` a
+// line per failure or warning.
+int RunBatch(Command command, const std::vector<std::string>& files, const BatchOptions& options, std::FILE* output,
+             std::FILE* errors, BatchProgress* progress);
 
 }  // namespace app

@@ -37,8 +37,8 @@ int RunBatchCommand(const app::CommandLine& commandLine) {
       app::RunRecovery(commandLine.command, commandLine.recovery, commandLine.batch, commandLine.files, stdout, stderr);
     });
   }
-  return services::RunProgram(
-      [&] { app::RunBatch(commandLine.command, commandLine.files, commandLine.batch, stdout, stderr, &progress); });
+  return services::RunProgramToStatus(
+      [&] { return app::RunBatch(commandLine.command, commandLine.files, commandLine.batch, stdout, stderr, &progress); });
 }
 
 // Writes an answer's text; a standard output that does not take it all (a full disk, a closed

@@ -3,7 +3,8 @@
 // codings name, and the report.
 #include "app/recover_command.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+
 #include <optional>
 #include <set>
 
@@ -72,6 +73,9 @@ class OutputWriter : public recovery::Sink {
   void line(const recovery::RecoveredLine& line) override {
     if (!writing_ || (omitUncertain_ && line.state == recovery::LineState::uncertain)) return;
     services::WriteLine(file_, line.text);
+  }
+  void certainLines(const recovery::CertainLines& lines) override {
+    if (writing_) services::WriteEndedLines(file_, lines.written, lines.ends);
   }
   void unreadable(std::int64_t, std::int64_t) override {}
   void padding(std::int64_t, std::int64_t) override {}
@@ -232,7 +236,8 @@ void RunRecovery(Command command, const RecoveryOptions& options, const BatchOpt
   int firstFailure = 0;
   // The report file is written whole at the end, and never over a file that exists.
   std::string reports;
-  if (options.report && std::filesystem::exists(*options.report)) {
+  struct stat status {};
+  if (options.report && ::stat(options.report->c_str(), &status) == 0) {
     std::fprintf(errors, "zovavere-coder: %s: the report file exists already; nothing done\n", options.report->c_str());
     services::EndProgram(1);
   }

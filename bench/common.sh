@@ -83,12 +83,16 @@ make_text() {
 }
 
 # timed SECONDS-VAR MEMORY-VAR COMMAND...: one run's wall-clock seconds and peak resident KiB,
-# with $work/keys on standard input and standard output to /dev/null.
+# with $work/keys on standard input, standard output to /dev/null and standard error (the
+# program's summaries) to $work/stderr, shown only when the run fails.
 timed() {
   local -n seconds_out=$1 memory_out=$2
   shift 2
   local start=$EPOCHREALTIME
-  /usr/bin/time -f '%M' -o "$work/memory" "$@" <"$work/keys" >/dev/null
+  if ! /usr/bin/time -f '%M' -o "$work/memory" "$@" <"$work/keys" >/dev/null 2>"$work/stderr"; then
+    cat "$work/stderr" >&2
+    return 1
+  fi
   local end=$EPOCHREALTIME
   seconds_out=$(echo "$end - $start" | bc -l)
   memory_out=$(tail -n 1 "$work/memory")

@@ -80,6 +80,19 @@ std::string_view SniffLineEnds(std::string_view firstBytes) {
   return "mixed";
 }
 
+void Sink::certainLines(const CertainLines& lines) {
+  RecoveredLine line;
+  line.margin = lines.margin;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < lines.ends.size(); ++i) {
+    line.byte = lines.bytes[i];
+    line.text.assign(lines.written.substr(from, lines.ends[i] - 2 - from));
+    line.length = static_cast<int>(line.text.size());
+    this->line(line);
+    from = lines.ends[i];
+  }
+}
+
 void Recover(Format format, Source& source, Sink& sink, const Options& options) {
   source.rewind();
   if (format == Format::c11) RecoverC11(source, sink);

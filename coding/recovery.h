@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,12 +45,23 @@ struct CodingStart {
   std::vector<int> offsetsThatFit;       // .cod: the runner-ups less than the margin behind
 };
 
+// Lines in a row that are all certain (without alternatives, each its text's length) and have
+// one margin: their codes as an output holds them, each line followed by CR LF.
+struct CertainLines {
+  std::string_view written;
+  std::span<const std::size_t> ends;     // each line's end in `written`, past its CR LF
+  std::span<const std::int64_t> bytes;   // where each line's bytes start
+  double margin = 0;
+};
+
 // Where the reading goes, in file order.
 class Sink {
  public:
   virtual ~Sink() = default;
   virtual void startCoding(const CodingStart& coding) = 0;
   virtual void line(const RecoveredLine& line) = 0;
+  // As line() for each of them, which it calls unless a sink takes them at once.
+  virtual void certainLines(const CertainLines& lines);
   virtual void unreadable(std::int64_t from, std::int64_t to) = 0;  // bytes [from, to)
   virtual void padding(std::int64_t from, std::int64_t to) = 0;
 };

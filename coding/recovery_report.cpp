@@ -170,6 +170,17 @@ void ReportingSink::line(const RecoveredLine& line) {
   if (next_ != nullptr) next_->line(line);
 }
 
+void ReportingSink::certainLines(const CertainLines& lines) {
+  if (lines.ends.empty()) return;
+  CodingReport& coding = current();
+  const auto count = static_cast<std::int64_t>(lines.ends.size());
+  coding.lines += count;
+  coding.certain += count;
+  if (afterUnreadable_) ++coding.linesAfterUnreadable;
+  afterUnreadable_ = false;
+  if (next_ != nullptr) next_->certainLines(lines);
+}
+
 void ReportingSink::unreadable(std::int64_t from, std::int64_t to) {
   CodingReport& coding = current();
   AddRange(coding.unreadable, coding.unreadableCount, from, to);

@@ -62,6 +62,7 @@ class ReportingSink : public Sink {
   ReportingSink(FileReport& report, Sink* next) : report_(report), next_(next) {}
   void startCoding(const CodingStart& coding) override;
   void line(const RecoveredLine& line) override;
+  void certainLines(const CertainLines& lines) override;
   void unreadable(std::int64_t from, std::int64_t to) override;
   void padding(std::int64_t from, std::int64_t to) override;
   CodingReport& current();

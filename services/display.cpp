@@ -7,6 +7,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <optional>
 
 #include "base/code_runs.h"
 #include "base/glyphs.h"
@@ -169,13 +170,20 @@ class Framebuffer final : public host::Picture {
   std::uint64_t version_ = 0;
 };
 
-Framebuffer framebuffer;
+// Made, clear, on first use: a run that never draws (the batch) leaves its 300 KiB untouched,
+// out of its resident memory, and clearing one not made yet has nothing to do.
+std::optional<Framebuffer> framebuffer;
 
-Framebuffer& Screen() { return framebuffer; }
+Framebuffer& Screen() {
+  if (!framebuffer) [[unlikely]] framebuffer.emplace();
+  return *framebuffer;
+}
 
 }  // namespace
 
-void Clear() { Screen().clear(); }
+void Clear() {
+  if (framebuffer) framebuffer->clear();
+}
 
 void DrawGlyph(int row, int column, std::uint8_t code, std::uint8_t colour) {
   Band& b = Screen().band(row);

@@ -18,21 +18,27 @@ namespace {
 using namespace file_table;
 using line_scans::FindSpecialByte;
 
-// Fills the buffer with the next bytes of the file; false at the end of the data.
-[[gnu::noinline]] bool Refill(OpenFileRecord& file, const Where& where) {
+// Up to `size` of the next bytes of the file at `to`: how many, 0 at the end of the data.
+std::size_t ReadFromHost(OpenFileRecord& file, char* to, std::size_t size, const Where& where) {
   keyboard::PumpEvents();  // once a buffer: a long run still hears a signal or a closed window
   for (;;) {
-    const ssize_t got = ::read(file.descriptor, file.buffer.get(), file.capacity);
+    const ssize_t got = ::read(file.descriptor, to, size);
     if (got < 0 && errno == EINTR) {
       keyboard::PumpEvents();  // a signal that ends a blocked read ends the program
       continue;
     }
     if (got < 0) RaiseFileError(ReadErrorFor(errno), errno, file.path, where);
-    file.position = 0;
-    file.fill = static_cast<std::size_t>(got);
     file.taken += got;
-    return got > 0;
+    return static_cast<std::size_t>(got);
   }
+}
+
+// Fills the buffer with the next bytes of the file; false at the end of the data.
+[[gnu::noinline]] bool Refill(OpenFileRecord& file, const Where& where) {
+  const std::size_t got = ReadFromHost(file, file.buffer.get(), file.capacity, where);
+  file.position = 0;
+  file.fill = got;
+  return got > 0;
 }
 
 // Whether a line is left: not at the end of the data and not at an end mark. The byte looked
@@ -143,6 +149,8 @@ std::size_t ReadBytes(int fileNumber, char* to, std::size_t size, const Where& w
   if (file == nullptr) RaiseRuntimeError(52, where);
   if (file->mode != ForReading) RaiseRuntimeError(54, where);
   LineMayMove(fileNumber);
+  // A buffer or more asked for, with nothing waiting: read straight to the caller's bytes.
+  if (file->position == file->fill && size >= file->capacity) return ReadFromHost(*file, to, size, where);
   if (file->position == file->fill && !Refill(*file, where)) return 0;
   const std::size_t count = std::min(size, file->fill - file->position);
   std::memcpy(to, file->buffer.get() + file->position, count);

@@ -197,6 +197,31 @@ void WriteLine(int fileNumber, std::string_view text, const Where& where) {
   NoteLineWritten(file);
 }
 
+void WriteEndedLines(int fileNumber, std::string_view lines, std::span<const std::size_t> ends, const Where& where) {
+  std::size_t line = 0, from = 0;  // the next line and its first byte
+  while (line < ends.size()) {
+    OpenFileRecord& file = OutputFile(fileNumber, where);
+    // The lines that fit in the room left go in at once, each a unit of its own; the next one
+    // the general way, which makes room as it does for any line.
+    std::size_t last = line;
+    if (!file.keepWithNext) {
+      const std::size_t room = file.capacity - file.fill;
+      while (last < ends.size() && ends[last] - from <= room) ++last;
+    }
+    if (last == line) {
+      WriteLine(fileNumber, lines.substr(from, ends[line] - 2 - from), where);
+      from = ends[line++];
+      continue;
+    }
+    const std::size_t size = ends[last - 1] - from;
+    std::memcpy(file.buffer.get() + file.fill, lines.data() + from, size);
+    file.fill += size;
+    NoteLineWritten(file);
+    from += size;
+    line = last;
+  }
+}
+
 namespace {
 
 // A line of at most kLongestNumberText codes, which `write` puts at a place and returns the end

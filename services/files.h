@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,10 @@ class LineView {
 LineView ReadLine(int fileNumber, const Where& where = Where::current());
 bool AtEnd(int fileNumber, const Where& where = Where::current());
 void WriteLine(int fileNumber, std::string_view text, const Where& where = Where::current());
+// WriteLine of each of the lines in `lines`, which hold their line ends already: each is its
+// codes and CR LF, `ends` the place past each CR LF. Whole buffers of lines at a time.
+void WriteEndedLines(int fileNumber, std::string_view lines, std::span<const std::size_t> ends,
+                     const Where& where = Where::current());
 // WriteLine of the number's text (NumberText), written straight into the file's buffer.
 void WriteNumberLine(int fileNumber, number x, const Where& where = Where::current());
 // WriteNumberLine(StoreNumber(whole)), the text made from the integer where it is its digits.
@@ -96,7 +101,8 @@ void KeepWithNextLine(int fileNumber, const Where& where = Where::current());
 void CloseFile(int fileNumber, const Where& where = Where::current());
 
 // The raw bytes of a file open for reading, with no line rules: up to `size` bytes at `to`,
-// 0 at the end of the data (end marks included). RewindFile starts the bytes again at 0.
+// 0 at the end of the data (end marks included); a buffer or more asked for is read straight
+// there. RewindFile starts the bytes again at 0.
 std::size_t ReadBytes(int fileNumber, char* to, std::size_t size, const Where& where = Where::current());
 void RewindFile(int fileNumber, const Where& where = Where::current());
 

@@ -9,14 +9,14 @@
 namespace services {
 namespace {
 host::Host* attached = nullptr;
-bool picturesShown = true;  // the attached host's showsPictures
+bool picturesShown = true;  // the attached host's showsPictures, false when it keeps no screen
 bool screenKept = true;     // the attached host's keepsScreen
 }  // namespace
 
 void AttachHost(host::Host& platform) {
   attached = &platform;
-  picturesShown = platform.showsPictures();
   screenKept = platform.keepsScreen();
+  picturesShown = platform.showsPictures() && screenKept;
 }
 
 host::Host& Platform() {
@@ -30,7 +30,10 @@ void RefreshDisplay() {
   if (picturesShown) Platform().present(display::CurrentPicture(), false);
 }
 
-void PresentNow() { Platform().present(display::CurrentPicture(), true); }
+// A host that keeps no screen (the batch) is handed none: the framebuffer is never made for it.
+void PresentNow() {
+  if (screenKept) Platform().present(display::CurrentPicture(), true);
+}
 
 void BeginWait() {
   PresentNow();

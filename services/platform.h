@@ -16,7 +16,7 @@ bool ScreenKept();
 // Shows the screen if the host's frame rate allows (after printing).
 void RefreshDisplay();
 
-// Shows the screen now (the program is waiting).
+// Shows the screen now (the program is waiting), to a host that keeps one.
 void PresentNow();
 
 // The program begins to wait: the screen is shown now, and a snapshot taken when wanted.

@@ -122,13 +122,21 @@ void AttachPlatform(host::Host& platform, const base::RunOptions& options) {
   ResetSnapshots(options.snapshotDirectory);
 }
 
-int RunProgram(const std::function<void()>& body) {
+int RunProgramToStatus(const std::function<int()>& body) {
+  int exitStatus = 0;
   try {
-    body();
+    exitStatus = body();
   } catch (const ProgramEnd& end) {
     return FinishProgram(end);
   }
-  return FinishProgram(ProgramEnd{});
+  return FinishProgram(ProgramEnd{EndReason::normal, 0, {}, exitStatus});
+}
+
+int RunProgram(const std::function<void()>& body) {
+  return RunProgramToStatus([&] {
+    body();
+    return 0;
+  });
 }
 
 int RunUntilRuntimeError(const std::function<void()>& work) {

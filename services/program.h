@@ -19,6 +19,10 @@ void AttachPlatform(host::Host& platform, const base::RunOptions& options = {});
 // after a run-time error, the host's status after a quit through the host.
 int RunProgram(const std::function<void()>& body);
 
+// The same for a body that returns the status it would give EndProgram: a normal end that
+// throws nothing reads no unwind tables, which keeps a batch's resident memory small.
+int RunProgramToStatus(const std::function<int()>& body);
+
 // Runs a piece of work that a run-time error ends without ending the program (one file of a
 // batch): the files left open are closed as the end sequence closes them, and the error number
 // is returned (0 when there was none). Every other end (a quit, a signal) goes on to the entry.

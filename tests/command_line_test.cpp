@@ -207,7 +207,7 @@ BatchRun RunBatch(Command command, const std::vector<std::string>& files,
   Captured output, errors;
   BatchRun run;
   run.status = testing_support::RunOnTestHost(
-      host, [&] { app::RunBatch(command, files, options, output.stream(), errors.stream(), nullptr); });
+      host, [&] { services::EndProgram(app::RunBatch(command, files, options, output.stream(), errors.stream(), nullptr)); });
   run.output = output.text();
   run.errors = errors.text();
   run.displayOpenings = host.displayOpenings;

@@ -677,6 +677,80 @@ TEST_F(Files, APairWrittenAtOnceIsItsThreeCalls) {
   EXPECT_EQ(ErrorOf([] { WriteWholeNumberAndShiftedLine(4, 1, "a", 1); }), 52);
 }
 
+// The raw bytes come back whole and in order however they are asked for: a few at a time from
+// the buffer, or a buffer and more read straight to the caller's bytes, in buffers of several
+// sizes; again after a rewind; then 0 at the end, the progress counting every byte taken.
+TEST_F(Files, RawBytesComeBackWholeInReadsOfAnySize) {
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes += static_cast<char>((i * 7 + i / 251) & 0xFF);
+  WriteBytes("raw.bin", bytes);
+  for (const std::size_t bufferSize : {std::size_t{24}, std::size_t{4096}, std::size_t{0}}) {
+    files_testing::SetBufferSize(bufferSize);
+    OpenFile("raw.bin", 1, ForReading);
+    for (int pass = 0; pass < 2; ++pass) {
+      std::string got;
+      std::vector<char> into(200000);
+      const std::size_t asks[] = {1, 23, 24, 25, 4096, 70000, 65536, 3, 200000};
+      for (std::size_t n = 0;; ++n) {
+        const std::size_t count = services::ReadBytes(1, into.data(), asks[n % std::size(asks)]);
+        if (count == 0) break;
+        got.append(into.data(), count);
+      }
+      EXPECT_TRUE(got == bytes) << "buffer " << bufferSize << ", pass " << pass << ": " << got.size() << " bytes";
+      EXPECT_EQ(services::ReadBytes(1, into.data(), into.size()), 0u);
+      EXPECT_EQ(ReadProgressOf(1).bytesRead, static_cast<std::int64_t>(bytes.size()));
+      RewindFile(1);
+    }
+    CloseFile(1);
+  }
+  files_testing::SetBufferSize(0);
+}
+
+// Lines handed over with their line ends are their WriteLine calls: the same bytes, and the
+// buffers sent out at the same lines (the files' lengths agree after every group), in buffers
+// smaller than a line, a little larger and of the usual size; after a kept line too.
+TEST_F(Files, EndedLinesAreTheirWriteLineCalls) {
+  for (const std::size_t bufferSize : {std::size_t{24}, std::size_t{100}, std::size_t{0}}) {
+    files_testing::SetBufferSize(bufferSize);
+    OpenFile("group.txt", 2, ForAppending);
+    OpenFile("lines.txt", 3, ForAppending);
+    std::uint32_t state = 4242;
+    for (int group = 0; group < 1500; ++group) {
+      if (group % 9 == 0) {
+        KeepWithNextLine(2);
+        KeepWithNextLine(3);
+        WriteLine(2, "kept");
+        WriteLine(3, "kept");
+      }
+      std::string written;
+      std::vector<std::size_t> ends;
+      for (std::uint32_t n = state % 7; n-- > 0;) {
+        state = state * 1103515245u + 12345u;
+        std::string line((state >> 8) % (group % 50 == 0 ? 300 : 60), ' ');
+        for (std::size_t i = 0; i < line.size(); ++i) line[i] = static_cast<char>((state >> (i % 20)) & 0xFF);
+        if (line.size() > 2 && n % 2 == 0) line.replace(1, 2, "\r\n");  // a CR LF of the text, no line end
+        WriteLine(3, line);
+        written += line + "\r\n";
+        ends.push_back(written.size());
+      }
+      state = state * 1103515245u + 12345u;
+      WriteEndedLines(2, written, ends);
+      ASSERT_EQ(std::filesystem::file_size("group.txt"), std::filesystem::file_size("lines.txt"))
+          << "buffer " << bufferSize << ", group " << group;
+    }
+    CloseFile(2);
+    CloseFile(3);
+    const std::string bytes = ReadBytes("group.txt");
+    EXPECT_TRUE(bytes == ReadBytes("lines.txt")) << "buffer " << bufferSize;
+    EXPECT_GT(bytes.size(), 100000u);
+    std::filesystem::remove("group.txt");
+    std::filesystem::remove("lines.txt");
+  }
+  files_testing::SetBufferSize(0);
+  const std::size_t end[] = {3};
+  EXPECT_EQ(ErrorOf([&] { WriteEndedLines(4, "a\r\n", end); }), 52);
+}
+
 // A unit begun and not ended (the program's end between a count line and its coded line) is
 // not written at the closing: the file ends with the last whole unit.
 TEST_F(Files, AnUnfinishedUnitIsNotWrittenAtTheClosing) {

@@ -7,6 +7,7 @@
 #include "services/graphics.h"
 #include "services/input.h"
 #include "services/keyboard.h"
+#include "services/program.h"
 #include "services/screen.h"
 #include "services/text.h"
 #include "tests/harness.h"
@@ -118,6 +119,32 @@ TEST(EndSequence, NormalEndAndBreakExitWithZero) {
             }),
             0);
   EXPECT_EQ(ScreenRow(1), "typed*Break*");
+}
+
+// A body that returns its status ends as one that gives it to EndProgram; one that ends
+// otherwise still ends as that end does.
+TEST(EndSequence, AReturnedStatusEndsAsEndProgramWithIt) {
+  struct StatusCase {
+    const char* what;
+    std::function<int()> body;
+    int status;
+    host::EndReport::Kind kind;
+  };
+  using Kind = host::EndReport::Kind;
+  const StatusCase cases[] = {
+      {"0 returned", [] { return 0; }, 0, Kind::normal},
+      {"53 returned", [] { return 53; }, 53, Kind::normal},
+      {"EndProgram(7)", []() -> int { EndProgram(7); }, 7, Kind::normal},
+      {"run-time error", []() -> int { RaiseRuntimeError(61); }, 61, Kind::runtimeError},
+  };
+  for (const StatusCase& c : cases) {
+    host::TestHost host;
+    host.redirected = true;
+    AttachPlatform(host);
+    EXPECT_EQ(RunProgramToStatus(c.body), c.status) << c.what;
+    ASSERT_EQ(host.ends.size(), 1u) << c.what;
+    EXPECT_EQ(host.ends[0], c.kind) << c.what;
+  }
 }
 
 TEST(EndSequence, QuitThroughTheHostSkipsThePromptAndGivesItsStatus) {

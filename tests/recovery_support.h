@@ -39,6 +39,7 @@ struct Kept {
   std::vector<recovery::RecoveredLine> lines;
   std::vector<std::pair<std::int64_t, std::int64_t>> unreadable;
   std::vector<std::pair<std::int64_t, std::int64_t>> padding;
+  std::vector<std::int64_t> order;  // the first byte of each line, unreadable range and padding, as they came
   std::vector<std::string> certain() const;
   std::vector<std::string> texts() const;
 };
@@ -47,9 +48,18 @@ class KeepingSink : public recovery::Sink {
  public:
   explicit KeepingSink(Kept& kept) : kept_(kept) {}
   void startCoding(const recovery::CodingStart& coding) override { kept_.codings.push_back(coding); }
-  void line(const recovery::RecoveredLine& line) override { kept_.lines.push_back(line); }
-  void unreadable(std::int64_t from, std::int64_t to) override { kept_.unreadable.emplace_back(from, to); }
-  void padding(std::int64_t from, std::int64_t to) override { kept_.padding.emplace_back(from, to); }
+  void line(const recovery::RecoveredLine& line) override {
+    kept_.lines.push_back(line);
+    kept_.order.push_back(line.byte);
+  }
+  void unreadable(std::int64_t from, std::int64_t to) override {
+    kept_.unreadable.emplace_back(from, to);
+    kept_.order.push_back(from);
+  }
+  void padding(std::int64_t from, std::int64_t to) override {
+    kept_.padding.emplace_back(from, to);
+    kept_.order.push_back(from);
+  }
 
  private:
   Kept& kept_;

@@ -229,6 +229,32 @@ TEST(RecoveryFixtures, LongCodFilesKeepOrChangeTheirOffsetFromWindowToWindow) {
   EXPECT_EQ(Recovered(one, options).certain(), first);
 }
 
+// In a later window, short codings under one offset after another: each of its blocks of lines
+// is looked at on its own, so that each coding is found where it starts (or at the empty lines
+// before, which read alike under every offset).
+TEST(RecoveryFixtures, ShortCodingsInALaterWindowAreEachFound) {
+  std::mt19937 random(31);
+  std::vector<std::string> truth;
+  std::string file;
+  AppendCodedText(file, truth, random, 1500000, 97);
+  const std::vector<int> offsets{40, 120, 60, 33, 80, 97};
+  std::vector<std::int64_t> starts;
+  for (const int offset : offsets) {
+    starts.push_back(static_cast<std::int64_t>(file.size()));
+    const std::vector<std::string> lines = TextLines(random, 300);
+    file += CodedV10(lines, offset);
+    truth.insert(truth.end(), lines.begin(), lines.end());
+  }
+  const Kept kept = Recovered(file);
+  ASSERT_EQ(kept.codings.size(), offsets.size() + 1);
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    EXPECT_EQ(kept.codings[i + 1].offset, offsets[i]) << i;
+    EXPECT_LE(kept.codings[i + 1].firstByte, starts[i]) << i;
+    EXPECT_GE(kept.codings[i + 1].firstByte, starts[i] - 8) << i;
+  }
+  EXPECT_EQ(kept.certain(), truth);
+}
+
 // What a recovery handed on, one text an event, to compare two readings of a file.
 std::vector<std::string> Events(const Kept& kept) {
   std::vector<std::string> events;
@@ -353,6 +379,16 @@ TEST(RecoveryFixtures, OneWordIsNeverCertain) {
     const double expected = recovery::InNats(recovery::LineScore(bytes, size, best, true) - recovery::LineScore(bytes, size, offset, true));
     EXPECT_DOUBLE_EQ(alternative.lessLikely, expected) << alternative.text;
   }
+}
+
+// A line exactly as long as the longest taken whole, and one a byte longer, with their line
+// ends in the buffer or not: read whole or a byte at a time, the file reads the same.
+TEST(RecoveryFixtures, LinesOfTheLongestTakenWholeReadTheSameInPieces) {
+  const std::size_t longest = recovery::kLongestCodLine;
+  const std::string file = CodedV10(kText, 97) + CodedV10({std::string(longest, 'x')}, 97) + CodedV10(kText, 97) +
+                           CodedV10({std::string(longest + 1, 'y')}, 97) + CodedV10(kText, 97);
+  const std::vector<std::string> events = Events(Recovered(file));
+  for (const std::size_t mostRead : {1u, 4093u}) EXPECT_EQ(Events(Recovered(file, {}, mostRead)), events) << mostRead;
 }
 
 // Lines of rare control codes of every length up to five words of eight, among text: each is
@@ -513,6 +549,54 @@ TEST(RecoveryReport, SummaryAndJsonSayWhatWasFound) {
                             "\"codings\":[{\"first_byte\":0", "\"extension\":\".txt\"", "\"lines\":8",
                             "\"partial\":[{\"line\":8,", "\"best\":\"\\u0009\\u0009Ann\"", "\"unreadable\":[]"}) {
     EXPECT_NE(json.find(field), std::string::npos) << field << " in " << json;
+  }
+}
+
+// Certain lines in a row are handed on together: among them stray lines (uncertain), bytes
+// below the offset (unreadable) and padding, everything still comes in the file's order, and
+// the report numbers the lines and counts those after unreadable bytes as line by line.
+TEST(RecoveryReport, CodLinesHandedOnTogetherKeepTheirOrderAndNumbers) {
+  std::mt19937 random(21);
+  const std::vector<std::string> text = TextLines(random, 3000);
+  const std::string rare = "\x01\x02\x03\x04\x05\x06\x07";
+  std::string file;
+  std::vector<std::string> lines;  // every line handed on, in order
+  std::int64_t unreadable = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    file += CodedV10({text[i]}, 97);
+    lines.push_back(text[i]);
+    if (i % 37 == 5) {
+      file += CodedV10({rare}, 97);
+      lines.push_back(rare);
+    }
+    if (i % 41 == 7) {
+      file += "\x01\x02\x03\r\n";
+      ++unreadable;
+    }
+    if (i % 53 == 11) file += "\x1a\x1a\x1a";
+  }
+  recovery::FileReport report;
+  report.format = Format::cod;
+  Kept kept;
+  KeepingSink keeping(kept);
+  recovery::ReportingSink sink(report, &keeping);
+  BytesSource source(file);
+  recovery::Recover(Format::cod, source, sink);
+
+  EXPECT_TRUE(std::is_sorted(kept.order.begin(), kept.order.end()) &&
+              std::adjacent_find(kept.order.begin(), kept.order.end()) == kept.order.end());
+  EXPECT_EQ(kept.texts(), lines);
+  EXPECT_GE(kept.certain().size(), text.size() - 10);
+  EXPECT_EQ(kept.unreadable.size(), static_cast<std::size_t>(unreadable));
+  ASSERT_EQ(report.codings.size(), 1u);
+  const recovery::CodingReport& coding = report.codings[0];
+  EXPECT_EQ(coding.lines, static_cast<std::int64_t>(lines.size()));
+  EXPECT_EQ(coding.certain, static_cast<std::int64_t>(kept.certain().size()));
+  EXPECT_EQ(coding.linesAfterUnreadable, unreadable);
+  ASSERT_EQ(coding.uncertain.size(), lines.size() - kept.certain().size());
+  for (const recovery::ListedLine& listed : coding.uncertain) {
+    ASSERT_LE(listed.line, static_cast<std::int64_t>(kept.lines.size()));
+    EXPECT_EQ(kept.lines[static_cast<std::size_t>(listed.line - 1)].byte, listed.byte) << "line " << listed.line;
   }
 }
 

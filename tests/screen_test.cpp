@@ -183,7 +183,8 @@ TEST(Printing, TranscriptHasTheCharactersAndLineEndsButNoWraps) {
   EXPECT_EQ(host.transcript, std::string(85, 'w') + "\na       bz\n\u2550\u2550\n");
 }
 
-// A host that keeps no screen is printed nothing: no cell, no cursor move, no transcript, no beep.
+// A host that keeps no screen is printed nothing: no cell, no cursor move, no transcript, no beep;
+// nor is it handed the screen, after printing or at a wait.
 TEST(Printing, AHostThatKeepsNoScreenIsPrintedNothing) {
   host::TestHost host;
   host.screenKept = false;
@@ -195,7 +196,9 @@ TEST(Printing, AHostThatKeepsNoScreenIsPrintedNothing) {
     PrintNumberLine(7);
     PrintProgressLine(ProgressForm("Line ", " difference = "), CountedNumber(3), 5);
     after = CursorNow();
+    PauseSeconds(1);
   });
+  EXPECT_EQ(host.presents, 0);
   for (int row = 1; row <= 3; ++row) EXPECT_EQ(ScreenRow(row), "") << "row " << row;
   EXPECT_EQ(after.row, 1);
   EXPECT_EQ(after.column, 1);
