@@ -41,6 +41,16 @@ std::vector<std::string> ReadAllLines(const std::string& path) {
   return lines;
 }
 
+// Two files written in different ways hold the same bytes, and enough of them to have crossed
+// many buffers; both are removed for the next buffer size.
+void ExpectSameLargeFiles(const char* first, const char* second, std::size_t bufferSize) {
+  const std::string bytes = ReadBytes(first);
+  EXPECT_TRUE(bytes == ReadBytes(second)) << "buffer " << bufferSize;
+  EXPECT_GT(bytes.size(), 100000u);
+  std::filesystem::remove(first);
+  std::filesystem::remove(second);
+}
+
 // Every test runs in a fresh directory of its own, with no file open.
 using Files = testing_support::InTemporaryDirectory;
 
@@ -666,11 +676,7 @@ TEST_F(Files, APairWrittenAtOnceIsItsThreeCalls) {
     }), 5);
     CloseFile(2);
     CloseFile(3);
-    const std::string bytes = ReadBytes("once.c11");
-    EXPECT_TRUE(bytes == ReadBytes("three.c11")) << "buffer " << bufferSize;
-    EXPECT_GT(bytes.size(), 100000u);
-    std::filesystem::remove("once.c11");
-    std::filesystem::remove("three.c11");
+    ExpectSameLargeFiles("once.c11", "three.c11", bufferSize);
   }
   files_testing::SetBufferSize(0);
   EXPECT_EQ(ErrorOf([] { WriteWholeNumberAndShiftedLine(1, 1, "a", 1); }), 54);
@@ -740,11 +746,7 @@ TEST_F(Files, EndedLinesAreTheirWriteLineCalls) {
     }
     CloseFile(2);
     CloseFile(3);
-    const std::string bytes = ReadBytes("group.txt");
-    EXPECT_TRUE(bytes == ReadBytes("lines.txt")) << "buffer " << bufferSize;
-    EXPECT_GT(bytes.size(), 100000u);
-    std::filesystem::remove("group.txt");
-    std::filesystem::remove("lines.txt");
+    ExpectSameLargeFiles("group.txt", "lines.txt", bufferSize);
   }
   files_testing::SetBufferSize(0);
   const std::size_t end[] = {3};
