@@ -32,7 +32,9 @@ std::string CodedV11(const std::vector<std::string>& lines, const std::vector<in
   std::string file = std::string(extension) + "\r\n";
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int d = differences[i];
-    file += " " + std::to_string(lines[i].size() * static_cast<std::size_t>(d)) + "\r\n";
+    file += ' ';
+    file += std::to_string(lines[i].size() * static_cast<std::size_t>(d));
+    file += "\r\n";
     for (const char c : lines[i]) file += static_cast<char>(static_cast<std::uint8_t>(c) + d);
     file += "\r\n";
   }
@@ -140,7 +142,7 @@ std::vector<std::string> TextLines(std::mt19937& random, std::size_t count) {
       line = std::string(blanks == std::string::npos ? 1 : 1 + blanks / 8, '\t') +
              (blanks == std::string::npos ? "" : line.substr(blanks));
     }
-    if (percent(random) < 10) line += "\t" + std::to_string(percent(random));  // a column after a tab
+    if (percent(random) < 10) line += '\t' + std::to_string(percent(random));  // a column after a tab
     lines.push_back(line);
   }
   return lines;
