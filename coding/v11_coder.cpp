@@ -137,7 +137,7 @@ void CodeBufferedLines(CountedNumber& lineNumber) {
 // the browser build such calls cost a trip through its exception code).
 [[gnu::noinline]] void CodeLines() {
   CountedNumber lineNumber;  // for the progress line alone
-  const bool shown = Platform().keepsScreen();  // else the progress lines print nothing
+  const bool shown = ScreenKept();  // else the progress lines print nothing
   while (!AtEnd(kInputFile)) {
     lineNumber.countOne();
     const LineView line = ReadLine(kInputFile);
